@@ -1,0 +1,23 @@
+#pragma once
+// The BioStar connection string, kept in one registry value that both programs share, in a
+// protected stored form, and shown with any password masked.
+#include <string>
+
+namespace common {
+
+inline constexpr const char* kConnectionKey = "Software\\BioStar to Hourwise Rerodidi";
+inline constexpr const char* kConnectionValue = "BioStar to Hourwise Rerodidi Data Connection";
+
+// Opens the key with full access without creating it; a key that cannot be opened, a
+// missing value and a sealed value that does not open all read as empty.
+std::string readConnectionString(const std::string& registryRoot);
+
+// Opens the key, creating it if missing, and writes the protected form. A key that cannot
+// be opened or created leaves the value unchanged and returns false (no message).
+// A value that cannot be set once the key is open throws platform::RegistryError.
+bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString);
+
+// Masks the value of every PWD / Password key (any letter case, braces included).
+std::string maskConnectionPassword(const std::string& connectionString);
+
+}  // namespace common

@@ -1,0 +1,24 @@
+#include "common/EmployeeNumberFields.h"
+
+namespace common {
+
+const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& EmployeeNumberFields() {
+    static const auto table = [] {
+        std::array<EmployeeNumberField, kEmployeeNumberFieldCount> fields;
+        for (int i = 0; i < kEmployeeNumberFieldCount; ++i) {
+            fields[i] = {"sFieldValue" + std::to_string(i + 1), "Custom Field " + std::to_string(i + 1)};
+        }
+        return fields;
+    }();
+    return table;
+}
+
+int FindEmployeeNumberField(const std::string& columnName) {
+    const auto& fields = EmployeeNumberFields();
+    for (int i = 0; i < kEmployeeNumberFieldCount; ++i) {
+        if (fields[i].columnName == columnName) return i;
+    }
+    return -1;
+}
+
+}  // namespace common

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh temporary folder per test, removed with everything in it afterwards.
+#include <string>
+
+namespace testing_support {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder with its trailing separator.
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+// Reads and writes whole files as bytes.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+bool fileExists(const std::string& path);
+
+// Runs a function in a child process without root's rights (uid/gid 65534), so that file
+// permissions count even when the tests run as root. Returns the child's exit status.
+int runUnprivileged(int (*body)(void*), void* argument);
+
+}  // namespace testing_support
