@@ -31,7 +31,8 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // Missing file, section or key: the default. Present but empty: empty text.
+    // Missing file, section or key: the default. Present but empty: empty text. Readers
+    // throw IniReadError when the file exists but cannot be read.
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // Decimal, optionally signed, or hexadecimal after 0x / 0X; anything else is the default.
     std::int64_t readInteger(std::string_view section, std::string_view key, std::int64_t defaultValue) const;
@@ -41,6 +42,10 @@ public:
     std::vector<std::string> readSectionLines(std::string_view section) const;
     bool sectionExists(std::string_view section) const;
 
+    // Writes throw IniWriteError when the file cannot be read or replaced, and when a name
+    // or value cannot be held by an INI line (empty name, line break or NUL byte, '=' in a
+    // key, ']' in a section). A change that leaves the text as it was writes nothing, as on
+    // Windows. Lines written use the file's own line break; a new file gets CRLF.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int64_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"

@@ -33,14 +33,19 @@ struct RegistryValue {
 
 class RegistryKey {
 public:
-    // Opens a key with full (read and write) access; with create, missing folders and the
-    // key file are made. Empty when the key is missing (and not created) or may not be written.
+    // Opens a key with full (read and write) access; with create, missing folders (0755)
+    // and the key file (0644) are made. Empty when the key is missing (and not created),
+    // may not be written, or its path is not a plain "A\B\C" (no empty part, "." or "..").
+    // Key names match without regard to ASCII case, as on Windows.
     static std::optional<RegistryKey> open(const std::string& root, std::string_view keyPath, bool create);
 
+    // Each read takes the key file afresh. Missing when the value is not there, WrongType
+    // when it is stored as the other type; RegistryError when the file cannot be read.
     RegistryValue<std::string> readString(std::string_view name) const;
     RegistryValue<std::uint32_t> readInteger(std::string_view name) const;
 
     // Atomic writes; throw RegistryError naming the key file and the system's reason.
+    // Writing a value as the other type changes its type; a NUL byte ends a string value.
     void writeString(std::string_view name, std::string_view value);
     void writeInteger(std::string_view name, std::uint32_t value);
 

@@ -1,0 +1,25 @@
+#pragma once
+// Byte-string helpers for names that match as Windows matches them: letters A to Z equal
+// their lower-case forms, every other byte only itself, whatever the locale says.
+#include <string_view>
+
+namespace platform {
+
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
+constexpr bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+constexpr std::string_view trimAsciiBlanks(std::string_view text) {
+    while (!text.empty() && isAsciiBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isAsciiBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace platform

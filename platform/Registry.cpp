@@ -1,0 +1,166 @@
+#include "platform/Registry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegistryKeyFile.h"
+
+#ifndef HKLM_DEFAULT_ROOT
+#define HKLM_DEFAULT_ROOT "/etc/hklm"
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kKeyFileSuffix = ".reg";
+
+// "A\B\C" as its parts; nothing when a part is empty, "." or "..", or holds a '/' or NUL,
+// so that a key path never names a file outside the root.
+std::optional<std::vector<std::string>> splitKeyPath(std::string_view keyPath) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = keyPath.find('\\', start);
+        std::string_view part = keyPath.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string_view::npos ||
+            part.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        parts.emplace_back(part);
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+bool existsAs(const std::string& path, bool folder) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
+}
+
+// Key names are not case sensitive on Windows: an entry spelt otherwise on disk is the
+// same key. The exact spelling wins; otherwise the first match in name order.
+std::string entryIn(const std::string& folder, const std::string& name, bool wantFolder) {
+    std::string exact = folder + "/" + name;
+    if (existsAs(exact, wantFolder)) return exact;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return exact;
+    std::vector<std::string> matches;
+    while (dirent* entry = ::readdir(dir))
+        if (equalsIgnoringAsciiCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(matches.begin(), matches.end());
+    for (const auto& match : matches)
+        if (existsAs(folder + "/" + match, wantFolder)) return folder + "/" + match;
+    return exact;
+}
+
+bool makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) == 0) {
+        // Readable by every user whatever the umask: other users read HKEY_LOCAL_MACHINE.
+        ::chmod(path.c_str(), 0755);
+        return true;
+    }
+    return errno == EEXIST && existsAs(path, true);
+}
+
+bool makeKeyFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST && existsAs(path, false);
+    ::fchmod(fd, 0644);
+    bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+RegistryKeyFile loadKeyFile(const std::string& file) {
+    std::string content;
+    try {
+        readWholeFile(file, content);
+    } catch (const std::runtime_error& error) {
+        throw RegistryError(error.what());
+    }
+    return RegistryKeyFile(content);
+}
+
+template <typename Change>
+void changeKeyFile(const std::string& file, Change apply) {
+    RegistryKeyFile keyFile = loadKeyFile(file);
+    if (!apply(keyFile)) return;
+    try {
+        writeFileAtomically(file, keyFile.text());
+    } catch (const std::runtime_error& error) {
+        throw RegistryError(error.what());
+    }
+}
+
+}  // namespace
+
+std::string hklmRoot() {
+    const char* root = std::getenv("HKLM_ROOT");
+    return root && *root ? std::string(root) : std::string(HKLM_DEFAULT_ROOT);
+}
+
+std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::string_view keyPath, bool create) {
+    auto parts = splitKeyPath(keyPath);
+    if (!parts || root.empty()) return std::nullopt;
+
+    std::string folder = root;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (create && !makeFolder(folder)) return std::nullopt;
+
+    for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
+        folder = entryIn(folder, (*parts)[i], true);
+        if (!existsAs(folder, true) && !(create && makeFolder(folder))) return std::nullopt;
+    }
+    std::string file = entryIn(folder, parts->back() + std::string(kKeyFileSuffix), false);
+    if (!existsAs(file, false) && !(create && makeKeyFile(file))) return std::nullopt;
+
+    // Full access: the file is read and replaced, and replacing it needs its folder.
+    if (::access(file.c_str(), R_OK | W_OK) != 0 || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::nullopt;
+    return RegistryKey(file);
+}
+
+RegistryValue<std::string> RegistryKey::readString(std::string_view name) const {
+    RegistryValue<std::string> result;
+    auto entry = loadKeyFile(file_).find(name);
+    if (!entry) return result;
+    if (entry->isDword) {
+        result.status = RegistryReadStatus::WrongType;
+        return result;
+    }
+    result.status = RegistryReadStatus::Ok;
+    result.value = std::move(entry->text);
+    return result;
+}
+
+RegistryValue<std::uint32_t> RegistryKey::readInteger(std::string_view name) const {
+    RegistryValue<std::uint32_t> result;
+    auto entry = loadKeyFile(file_).find(name);
+    if (!entry) return result;
+    if (!entry->isDword) {
+        result.status = RegistryReadStatus::WrongType;
+        return result;
+    }
+    result.status = RegistryReadStatus::Ok;
+    result.value = entry->dword;
+    return result;
+}
+
+void RegistryKey::writeString(std::string_view name, std::string_view value) {
+    changeKeyFile(file_, [&](RegistryKeyFile& keyFile) { return keyFile.setString(name, value); });
+}
+
+void RegistryKey::writeInteger(std::string_view name, std::uint32_t value) {
+    changeKeyFile(file_, [&](RegistryKeyFile& keyFile) { return keyFile.setDword(name, value); });
+}
+
+}  // namespace platform
