@@ -1,0 +1,195 @@
+#include "ui/ConnectionStringDialog.h"
+
+#include "ui/ConnectionTest.h"
+#include "ui/DisplayText.h"
+#include "ui/HandlerGuard.h"
+#include "ui/OdbcCatalog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui {
+namespace {
+
+QComboBox* makeNameBox(const std::vector<std::string>& names, const char* objectName) {
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& name : names) box->addItem(fromBytes(name));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+    box->setMinimumContentsLength(28);
+    return box;
+}
+
+QLineEdit* makeEdit(const char* objectName) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(objectName));
+    return edit;
+}
+
+// Sets an editable combo box to a name, selecting the list entry when there is one.
+void setName(QComboBox* box, const std::string& name) {
+    const QString text = fromBytes(name);
+    const int index = box->findText(text, Qt::MatchExactly);
+    box->setCurrentIndex(index);
+    box->setEditText(index >= 0 ? box->itemText(index) : text);
+}
+
+}  // namespace
+
+std::string buildConnectionString(QWidget* parent, const std::string& initial,
+                                  MessageBoxes& boxes) {
+    ConnectionStringDialog dialog(initial, boxes, parent);
+    if (dialog.exec() != QDialog::Accepted) return initial;
+    return dialog.connectionString();
+}
+
+ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
+                                               QWidget* parent)
+    : ConnectionStringDialog(initial, boxes, installedOdbcDrivers(), odbcDataSources(), parent) {
+}
+
+ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
+                                               const std::vector<std::string>& drivers,
+                                               const std::vector<std::string>& dataSources,
+                                               QWidget* parent)
+    : QDialog(parent), boxes_(boxes) {
+    setObjectName(QStringLiteral("ConnectionStringDialog"));
+    setWindowTitle(QStringLiteral("Build Connection String"));
+
+    driverChoice_ = new QRadioButton(QStringLiteral("&Driver :"));
+    driverChoice_->setObjectName(QStringLiteral("driverChoice"));
+    dataSourceChoice_ = new QRadioButton(QStringLiteral("Data &source :"));
+    dataSourceChoice_->setObjectName(QStringLiteral("dataSourceChoice"));
+    driverBox_ = makeNameBox(drivers, "driverBox");
+    dataSourceBox_ = makeNameBox(dataSources, "dataSourceBox");
+    serverEdit_ = makeEdit("serverEdit");
+    databaseEdit_ = makeEdit("databaseEdit");
+    userEdit_ = makeEdit("userEdit");
+    passwordEdit_ = makeEdit("passwordEdit");
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    optionsEdit_ = makeEdit("optionsEdit");
+    optionsEdit_->setPlaceholderText(QStringLiteral("key=value;key=value"));
+    previewEdit_ = makeEdit("previewEdit");
+    previewEdit_->setReadOnly(true);
+
+    auto* databaseBrowse = new QToolButton;
+    databaseBrowse->setObjectName(QStringLiteral("databaseBrowse"));
+    databaseBrowse->setText(QStringLiteral("..."));
+    databaseBrowse->setToolTip(QStringLiteral("Choose a database file"));
+    auto* databaseRow = new QHBoxLayout;
+    databaseRow->addWidget(databaseEdit_);
+    databaseRow->addWidget(databaseBrowse);
+
+    auto* form = new QFormLayout;
+    form->addRow(driverChoice_, driverBox_);
+    form->addRow(dataSourceChoice_, dataSourceBox_);
+    form->addRow(QStringLiteral("Se&rver :"), serverEdit_);
+    form->addRow(QStringLiteral("Data&base :"), databaseRow);
+    form->addRow(QStringLiteral("&User name :"), userEdit_);
+    form->addRow(QStringLiteral("&Password :"), passwordEdit_);
+    form->addRow(QStringLiteral("Further &options :"), optionsEdit_);
+    form->addRow(QStringLiteral("Connection string :"), previewEdit_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    auto* testButton = buttons->addButton(QStringLiteral("&Test connection"),
+                                          QDialogButtonBox::ActionRole);
+    testButton->setObjectName(QStringLiteral("testButton"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(testButton, &QPushButton::clicked, this,
+            guarded(boxes_, [this] { testConnectionClicked(); }));
+    connect(databaseBrowse, &QToolButton::clicked, this, guarded(boxes_, [this] {
+                const QString path = QFileDialog::getOpenFileName(
+                    this, QStringLiteral("Database file"), databaseEdit_->text());
+                if (!path.isEmpty()) databaseEdit_->setText(path);
+            }));
+    for (QRadioButton* choice : {driverChoice_, dataSourceChoice_}) {
+        connect(choice, &QRadioButton::toggled, this, [this] { updateState(); });
+    }
+    for (QComboBox* box : {driverBox_, dataSourceBox_}) {
+        connect(box, &QComboBox::editTextChanged, this, [this] { updateState(); });
+    }
+    for (QLineEdit* edit : {serverEdit_, databaseEdit_, userEdit_, passwordEdit_, optionsEdit_}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { updateState(); });
+    }
+
+    setConnectionString(initial);
+}
+
+ConnectionStringParts ConnectionStringDialog::parts() const {
+    ConnectionStringParts parts;
+    if (dataSourceChoice_->isChecked()) {
+        parts.dataSource = toBytes(dataSourceBox_->currentText().trimmed());
+    } else {
+        parts.driver = toBytes(driverBox_->currentText().trimmed());
+    }
+    parts.server = toBytes(serverEdit_->text());
+    parts.database = toBytes(databaseEdit_->text());
+    parts.user = toBytes(userEdit_->text());
+    parts.password = toBytes(passwordEdit_->text());
+    parts.options = toBytes(optionsEdit_->text());
+    return parts;
+}
+
+std::string ConnectionStringDialog::connectionString() const {
+    return composeConnectionString(parts());
+}
+
+void ConnectionStringDialog::setConnectionString(const std::string& text) {
+    const ConnectionStringParts parts = parseConnectionString(text);
+    const bool useDataSource = parts.driver.empty() && !parts.dataSource.empty();
+    (useDataSource ? dataSourceChoice_ : driverChoice_)->setChecked(true);
+    setName(driverBox_, parts.driver);
+    setName(dataSourceBox_, parts.dataSource);
+    serverEdit_->setText(fromBytes(parts.server));
+    databaseEdit_->setText(fromBytes(parts.database));
+    userEdit_->setText(fromBytes(parts.user));
+    passwordEdit_->setText(fromBytes(parts.password));
+    optionsEdit_->setText(fromBytes(parts.options));
+    updateState();
+}
+
+void ConnectionStringDialog::testConnectionClicked() {
+    const std::string text = connectionString();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ConnectionTestResult result;
+    try {
+        result = testConnection(text);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (result.succeeded) {
+        boxes_.information("Test connection succeeded.");
+    } else {
+        boxes_.error("Test connection failed.\n" + result.message);
+    }
+}
+
+void ConnectionStringDialog::updateState() {
+    driverBox_->setEnabled(driverChoice_->isChecked());
+    dataSourceBox_->setEnabled(dataSourceChoice_->isChecked());
+    previewEdit_->setText(fromBytes(composeMaskedConnectionString(parts())));
+}
+
+}  // namespace ui

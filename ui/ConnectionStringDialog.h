@@ -1,0 +1,69 @@
+#pragma once
+// The connection string builder: the programs' way to build the BioStar ODBC connection
+// string (what "..." beside a connection string box opens). It offers the drivers and data
+// sources the ODBC driver manager knows, fields for server, database, user and password, and
+// further options; it takes an initial string apart into those fields and puts them together
+// again in the standard ODBC form (ui/ConnectionStringParts.h). "Test connection" opens the
+// string as the programs do and shows the driver's answer through the given message boxes.
+//
+// The password is part of the returned string; on screen it is only ever shown masked.
+//
+// Child widgets carry object names for tests: driverChoice / dataSourceChoice (radio
+// buttons), driverBox / dataSourceBox (editable combo boxes), serverEdit, databaseEdit,
+// databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked),
+// testButton, and the QDialogButtonBox "buttons" with OK and Cancel.
+#include "ui/ConnectionStringParts.h"
+#include "ui/MessageBoxes.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace ui {
+
+// Shows the builder modally on parent with initial taken apart into its fields. Returns the
+// string built when the user presses OK, and initial unchanged otherwise.
+std::string buildConnectionString(QWidget* parent, const std::string& initial,
+                                  MessageBoxes& boxes);
+
+class ConnectionStringDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The driver and data source lists default to what the driver manager knows.
+    ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
+                           QWidget* parent = nullptr);
+    ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
+                           const std::vector<std::string>& drivers,
+                           const std::vector<std::string>& dataSources, QWidget* parent = nullptr);
+
+    // The fields as they stand, and the string they make (password included).
+    ConnectionStringParts parts() const;
+    std::string connectionString() const;
+    // Fills the fields from a string.
+    void setConnectionString(const std::string& text);
+
+    // The "Test connection" button's action: opens the current string and shows the answer.
+    void testConnectionClicked();
+
+private:
+    void updateState();
+
+    MessageBoxes& boxes_;
+    QRadioButton* driverChoice_;
+    QRadioButton* dataSourceChoice_;
+    QComboBox* driverBox_;
+    QComboBox* dataSourceBox_;
+    QLineEdit* serverEdit_;
+    QLineEdit* databaseEdit_;
+    QLineEdit* userEdit_;
+    QLineEdit* passwordEdit_;
+    QLineEdit* optionsEdit_;
+    QLineEdit* previewEdit_;
+};
+
+}  // namespace ui
