@@ -83,6 +83,16 @@ std::string ResultColumn::text(std::size_t row) const {
     return {};
 }
 
+std::string_view ResultColumn::textView(std::size_t row, std::string& scratch) const {
+    if (kind_ == Kind::Text) {
+        if (isNull(row)) return {};
+        std::uint64_t begin = row == 0 ? 0 : textEnds_[row - 1];
+        return std::string_view(arena_).substr(begin, textEnds_[row] - begin);
+    }
+    scratch = text(row);
+    return scratch;
+}
+
 std::int64_t ResultColumn::integer(std::size_t row) const {
     if (isNull(row)) return 0;
     switch (kind_) {

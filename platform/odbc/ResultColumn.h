@@ -29,6 +29,9 @@ public:
     bool isNull(std::size_t row) const;
     // NULL reads as empty text; numbers read in decimal.
     std::string text(std::size_t row) const;
+    // The same without copying a text column's value; other kinds are formatted into
+    // scratch. The view lasts until the column or scratch changes.
+    std::string_view textView(std::size_t row, std::string& scratch) const;
     // NULL reads as 0; a text is parsed as a whole decimal number (blanks around it are
     // allowed) and throws OdbcError when it is not one.
     std::int64_t integer(std::size_t row) const;
