@@ -52,12 +52,18 @@ std::string cutIniValue(std::string_view value) {
     return std::string(value);
 }
 
-IniDocument::IniDocument(std::string_view content) : lines_(splitTextLines(content)) {}
+IniDocument::IniDocument(std::string_view content) {
+    byteOrderMark_ = content.starts_with(kUtf8Bom);
+    if (byteOrderMark_) content.remove_prefix(kUtf8Bom.size());
+    lines_ = splitTextLines(content);
+}
+
+std::string IniDocument::text() const {
+    return byteOrderMark_ ? std::string(kUtf8Bom) + joinTextLines(lines_) : joinTextLines(lines_);
+}
 
 IniDocument::Parsed IniDocument::parse(std::size_t index) const {
-    std::string_view text = lines_[index].text;
-    if (index == 0 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-    std::string_view trimmed = trimAsciiBlanks(text);
+    std::string_view trimmed = trimAsciiBlanks(lines_[index].text);
     Parsed parsed;
     if (trimmed.empty() || trimmed.front() == ';') return parsed;
     if (trimmed.front() == '[') {

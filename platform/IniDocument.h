@@ -38,7 +38,7 @@ public:
     bool eraseSection(std::string_view section);
     bool deleteKey(std::string_view section, std::string_view key);
 
-    std::string text() const { return joinTextLines(lines_); }
+    std::string text() const;
 
 private:
     enum class Kind { Other, Section, Key };
@@ -52,6 +52,8 @@ private:
     template <typename Visit>
     void forEachKeyIn(std::string_view section, Visit visit) const;
 
+    // A UTF-8 byte order mark is kept apart, so that only the file's start can have one.
+    bool byteOrderMark_ = false;
     std::vector<TextLine> lines_;
 };
 
