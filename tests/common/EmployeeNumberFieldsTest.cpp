@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "common/EmployeeNumberFields.h"
+
+using common::EmployeeNumberFields;
+using common::FindEmployeeNumberField;
+
+TEST(EmployeeNumberFields, TwentyColumnsWithTheirLabelsInIndexOrder) {
+    const auto& fields = EmployeeNumberFields();
+    ASSERT_EQ(fields.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(fields[i].columnName, "sFieldValue" + std::to_string(i + 1));
+        EXPECT_EQ(fields[i].label, "Custom Field " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(FindEmployeeNumberField(common::kDefaultEmployeeNumberField), 0);
+}
+
+struct FindCase {
+    const char* name;
+    const char* column;
+    int index;
+};
+
+class FindEmployeeNumberFieldTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindEmployeeNumberFieldTest, MatchesWholeNameExactly) {
+    EXPECT_EQ(FindEmployeeNumberField(GetParam().column), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, FindEmployeeNumberFieldTest,
+    ::testing::Values(FindCase{"First", "sFieldValue1", 0}, FindCase{"Tenth", "sFieldValue10", 9},
+                      FindCase{"Last", "sFieldValue20", 19}, FindCase{"UpperCase", "SFIELDVALUE1", -1},
+                      FindCase{"LowerCase", "sfieldvalue20", -1}, FindCase{"AboveTwenty", "sFieldValue21", -1},
+                      FindCase{"Zero", "sFieldValue0", -1}, FindCase{"LeadingZero", "sFieldValue01", -1},
+                      FindCase{"TrailingBlank", "sFieldValue1 ", -1}, FindCase{"Label", "Custom Field 1", -1},
+                      FindCase{"Empty", "", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
