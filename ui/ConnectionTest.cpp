@@ -2,24 +2,43 @@
 
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
-#include "ui/ConnectionStringParts.h"
+
+#include <cctype>
+#include <string>
 
 namespace ui {
-namespace {
 
-// Some drivers echo the connection string in their messages; the password must not reach
-// the screen that way.
-std::string withoutPassword(std::string message, const std::string& connectionString) {
-    const std::string password = parseConnectionString(connectionString).password;
-    if (password.empty()) return message;
-    for (std::size_t at = message.find(password); at != std::string::npos;
-         at = message.find(password, at + 8)) {
-        message.replace(at, password.size(), "********");
+std::string maskMessagePasswords(std::string message) {
+    static constexpr const char* keys[] = {"pwd=", "password="};
+    std::string lower = message;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* key : keys) {
+        const std::size_t keyLength = std::char_traits<char>::length(key);
+        for (std::size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
+            const std::size_t begin = at + keyLength;
+            std::size_t end = begin;
+            if (end < message.size() && message[end] == '{') {
+                for (++end; end < message.size(); ++end) {
+                    if (message[end] == '}') {
+                        if (end + 1 < message.size() && message[end + 1] == '}') {
+                            ++end;
+                            continue;
+                        }
+                        ++end;
+                        break;
+                    }
+                }
+            } else {
+                end = message.find_first_of("; \t\r\n\"'", begin);
+                if (end == std::string::npos) end = message.size();
+            }
+            if (end == begin) continue;
+            message.replace(begin, end - begin, "********");
+            lower.replace(begin, end - begin, "********");
+        }
     }
     return message;
 }
-
-}  // namespace
 
 ConnectionTestResult testConnection(const std::string& connectionString) {
     ConnectionTestResult result;
@@ -29,7 +48,7 @@ ConnectionTestResult testConnection(const std::string& connectionString) {
         connection.close();
         result.succeeded = true;
     } catch (const std::exception& e) {
-        result.message = withoutPassword(e.what(), connectionString);
+        result.message = maskMessagePasswords(e.what());
         if (result.message.empty()) result.message = "The driver gave no reason.";
     }
     return result;

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/QStringPrinter.h"
+#include "ui/ConnectionStringDialog.h"
+#include "ui/ConnectionTest.h"
+#include "ui/OdbcCatalog.h"
+#include "ui/ScriptedMessageBoxes.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+using ui::BoxKind;
+using ui::ConnectionStringDialog;
+
+namespace {
+
+template <class T>
+T* child(QWidget* dialog, const char* name) {
+    T* found = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void press(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+    child<QDialogButtonBox>(dialog, "buttons")->button(which)->click();
+}
+
+const std::vector<std::string> kDrivers{"SQLite3", "FreeTDS", "ODBC Driver 17 for SQL Server"};
+const std::vector<std::string> kDataSources{"BioStar", "Archive"};
+
+}  // namespace
+
+TEST(OdbcCatalog, ListsTheInstalledSqliteDriver) {
+    const std::vector<std::string> drivers = ui::installedOdbcDrivers();
+    EXPECT_NE(std::find(drivers.begin(), drivers.end(), "SQLite3"), drivers.end());
+}
+
+class ConnectionStringDialogTest : public ::testing::Test {
+protected:
+    ui::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(ConnectionStringDialogTest, TakesTheInitialStringApartIntoItsFields) {
+    ConnectionStringDialog dialog(
+        "Driver={ODBC Driver 17 for SQL Server};Server=db01;Database=BioStar;UID=sa;PWD=s3cret;Encrypt=no",
+        boxes, kDrivers, kDataSources);
+    EXPECT_TRUE(child<QRadioButton>(&dialog, "driverChoice")->isChecked());
+    EXPECT_EQ(child<QComboBox>(&dialog, "driverBox")->currentIndex(), 2);
+    EXPECT_EQ(child<QComboBox>(&dialog, "driverBox")->currentText(), "ODBC Driver 17 for SQL Server");
+    EXPECT_FALSE(child<QComboBox>(&dialog, "dataSourceBox")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(&dialog, "serverEdit")->text(), "db01");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "databaseEdit")->text(), "BioStar");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "userEdit")->text(), "sa");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "passwordEdit")->text(), "s3cret");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "optionsEdit")->text(), "Encrypt=no");
+    EXPECT_EQ(dialog.connectionString(),
+              "DRIVER={ODBC Driver 17 for SQL Server};SERVER=db01;DATABASE=BioStar;UID=sa;"
+              "PWD=s3cret;Encrypt=no");
+}
+
+TEST_F(ConnectionStringDialogTest, ChoosesTheDataSourceWhenTheStringNamesOne) {
+    ConnectionStringDialog dialog("DSN=Elsewhere;UID=u", boxes, kDrivers, kDataSources);
+    EXPECT_TRUE(child<QRadioButton>(&dialog, "dataSourceChoice")->isChecked());
+    EXPECT_EQ(child<QComboBox>(&dialog, "dataSourceBox")->currentText(), "Elsewhere");
+    EXPECT_FALSE(child<QComboBox>(&dialog, "driverBox")->isEnabled());
+    EXPECT_EQ(dialog.connectionString(), "DSN=Elsewhere;UID=u");
+}
+
+TEST_F(ConnectionStringDialogTest, ShowsThePasswordOnlyMasked) {
+    const std::string secret = "Xy9secretPW";
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db;PWD=" + secret, boxes, kDrivers,
+                                  kDataSources);
+    auto* password = child<QLineEdit>(&dialog, "passwordEdit");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    const QString preview = child<QLineEdit>(&dialog, "previewEdit")->text();
+    EXPECT_EQ(preview, "DRIVER={SQLite3};DATABASE=a.db;PWD=********");
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (edit != password && edit->echoMode() == QLineEdit::Normal) {
+            EXPECT_FALSE(edit->text().contains(QString::fromStdString(secret))) << edit->objectName().toStdString();
+        }
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QString::fromStdString(secret)));
+    }
+    EXPECT_FALSE(dialog.windowTitle().contains(QString::fromStdString(secret)));
+}
+
+TEST_F(ConnectionStringDialogTest, SwitchingToADataSourceDropsTheDriver) {
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db", boxes, kDrivers, kDataSources);
+    child<QRadioButton>(&dialog, "dataSourceChoice")->setChecked(true);
+    child<QComboBox>(&dialog, "dataSourceBox")->setCurrentIndex(1);
+    EXPECT_EQ(dialog.connectionString(), "DSN=Archive;DATABASE=a.db");
+    EXPECT_EQ(child<QLineEdit>(&dialog, "previewEdit")->text(), "DSN=Archive;DATABASE=a.db");
+}
+
+TEST_F(ConnectionStringDialogTest, OkReturnsTheComposedString) {
+    ui_test::whenShown<ConnectionStringDialog>([](ConnectionStringDialog* dialog) {
+        auto* driver = child<QComboBox>(dialog, "driverBox");
+        driver->setCurrentIndex(driver->findText("SQLite3"));
+        child<QLineEdit>(dialog, "databaseEdit")->setText("/data/Bio Star;1.db");
+        child<QLineEdit>(dialog, "userEdit")->setText("reader");
+        child<QLineEdit>(dialog, "passwordEdit")->setText("p}w");
+        child<QLineEdit>(dialog, "optionsEdit")->setText("Timeout = 5 ; NoTXN=1");
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(ui::buildConnectionString(nullptr, "", boxes),
+              "DRIVER={SQLite3};DATABASE={/data/Bio Star;1.db};UID=reader;PWD={p}}w};Timeout=5;NoTXN=1");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ConnectionStringDialogTest, CancelReturnsTheInitialStringUnchanged) {
+    // Not in the form the builder composes, so that any rewriting would show.
+    const std::string initial = "driver=SQLite3; database = old.db ;pwd={x};;";
+    ui_test::whenShown<ConnectionStringDialog>([](ConnectionStringDialog* dialog) {
+        child<QLineEdit>(dialog, "databaseEdit")->setText("new.db");
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(ui::buildConnectionString(nullptr, initial, boxes), initial);
+}
+
+TEST_F(ConnectionStringDialogTest, ClosingTheWindowCountsAsCancel) {
+    QWidget parent;
+    ui_test::whenShown<ConnectionStringDialog>([&](ConnectionStringDialog* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), &parent);
+        dialog->close();
+    });
+    EXPECT_EQ(ui::buildConnectionString(&parent, "DSN=x", boxes), "DSN=x");
+}
+
+class ConnectionTestButton : public ::testing::Test {
+protected:
+    testing_support::TempDir folder;
+    ui::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(ConnectionTestButton, ReportsSuccessForAnOpenableDatabase) {
+    const std::string database = folder.file("BioStar.db");
+    testing_support::writeFile(database, "");  // an empty file is an empty SQLite database
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=" + database, boxes);
+    child<QPushButton>(&dialog, "testButton")->click();
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<ui::ShownBox>{{BoxKind::Information, "Test connection succeeded."}}));
+}
+
+TEST_F(ConnectionTestButton, ShowsTheDriversMessageOnFailure) {
+    ConnectionStringDialog dialog("DRIVER={No Such Driver};PWD=TopSecret", boxes);
+    dialog.testConnectionClicked();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const ui::ShownBox& box = boxes.shown().front();
+    EXPECT_EQ(box.kind, BoxKind::Error);
+    EXPECT_EQ(box.text.rfind("Test connection failed.\n", 0), 0u) << box.text;
+    EXPECT_GT(box.text.size(), std::string("Test connection failed.\n").size());
+    EXPECT_EQ(box.text.find("TopSecret"), std::string::npos);
+}
+
+TEST(TestConnection, NeverPrompts) {
+    // A string that lacks what the driver needs fails instead of opening a driver dialog.
+    const ui::ConnectionTestResult result = ui::testConnection("DSN=NoSuchSource");
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_FALSE(result.message.empty());
+}
+
+struct MaskCase {
+    const char* name;
+    std::string message;
+    std::string shown;
+};
+
+class MaskMessagePasswords : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MaskMessagePasswords, HidesPasswordsADriverRepeats) {
+    EXPECT_EQ(ui::maskMessagePasswords(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MaskMessagePasswords,
+    ::testing::Values(
+        MaskCase{"NoPassword", "[unixODBC][Driver Manager]Data source name not found",
+                 "[unixODBC][Driver Manager]Data source name not found"},
+        MaskCase{"ShortPasswordNotSoughtInOtherWords", "[unixODBC] x failed", "[unixODBC] x failed"},
+        MaskCase{"RepeatedConnectionString", "bad string 'DSN=a;UID=u;PWD=secret;X=1'",
+                 "bad string 'DSN=a;UID=u;PWD=********;X=1'"},
+        MaskCase{"BracedValue", "Password={a;b}}c} rejected", "Password=******** rejected"},
+        MaskCase{"AnyLetterCaseAtTheEnd", "login pWd=abc", "login pWd=********"},
+        MaskCase{"EmptyValueLeftAlone", "PWD=;", "PWD=;"}),
+    [](const auto& info) { return std::string(info.param.name); });
