@@ -95,7 +95,7 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view cont
         if (S_ISDIR(existing.st_mode)) failWrite(requestedPath, EISDIR);
         // The rename below needs only the folder's permission; a file its owner made
         // read-only must still refuse to change, as it would when written in place.
-        if (::access(path.c_str(), W_OK) != 0) failWrite(requestedPath, errno);
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) failWrite(requestedPath, errno);
     }
 
     std::string tempPath;

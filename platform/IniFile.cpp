@@ -121,6 +121,15 @@ void IniFile::eraseSection(std::string_view section) {
     change(path_, [&](IniDocument& document) { return document.eraseSection(section); });
 }
 
+void IniFile::replaceSection(std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& entries) {
+    change(path_, [&](IniDocument& document) {
+        bool changed = document.eraseSection(section);
+        for (const auto& [key, value] : entries) changed = document.write(section, key, value) || changed;
+        return changed;
+    });
+}
+
 void IniFile::deleteKey(std::string_view section, std::string_view key) {
     change(path_, [&](IniDocument& document) { return document.deleteKey(section, key); });
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -50,6 +51,9 @@ public:
     void writeInteger(std::string_view section, std::string_view key, std::int64_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
     void eraseSection(std::string_view section);
+    // eraseSection followed by a writeString for each entry, done as one atomic write: a
+    // section rewritten this way is never seen half-written, and costs one disk sync.
+    void replaceSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
     void deleteKey(std::string_view section, std::string_view key);
 
 private:

@@ -124,7 +124,8 @@ std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::strin
     if (!existsAs(file, false) && !(create && makeKeyFile(file))) return std::nullopt;
 
     // Full access: the file is read and replaced, and replacing it needs its folder.
-    if (::access(file.c_str(), R_OK | W_OK) != 0 || ::access(folder.c_str(), W_OK | X_OK) != 0)
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0 ||
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return std::nullopt;
     return RegistryKey(file);
 }

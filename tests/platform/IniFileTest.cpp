@@ -271,6 +271,21 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeleteMissingKeyKeepsFile", "[S]\r\nA=1\r\n", Op::Delete, "S", "K", "", "[S]\r\nA=1\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(IniFileTest, ReplaceSectionIsEraseThenWritesInOneGo) {
+    writeFile(path, "[Readers]\r\n1=IN\r\n2=OUT\r\n\r\n[System]\r\nDelay=5\r\n");
+    ini.replaceSection("readers", {{"3", "IN"}, {"4", "OUT"}});
+    EXPECT_EQ(readFile(path), "[System]\r\nDelay=5\r\n\r\n[readers]\r\n3=IN\r\n4=OUT\r\n");
+    ini.replaceSection("Readers", {});
+    EXPECT_EQ(readFile(path), "[System]\r\nDelay=5\r\n\r\n");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"Settings.INI"});
+}
+
+TEST_F(IniFileTest, ReplaceSectionWithARefusedEntryChangesNothing) {
+    writeFile(path, "[Readers]\r\n1=IN\r\n");
+    EXPECT_THROW(ini.replaceSection("Readers", {{"2", "OUT"}, {"3", "bad\nline"}}), IniWriteError);
+    EXPECT_EQ(readFile(path), "[Readers]\r\n1=IN\r\n");
+}
+
 TEST_F(IniFileTest, EraseOrDeleteOnMissingFileCreatesNothing) {
     ini.eraseSection("S");
     ini.deleteKey("S", "K");
