@@ -1,0 +1,71 @@
+#pragma once
+// One connection to a Firebird database, with explicit transactions.
+//
+// Usage:
+//   platform::FirebirdDatabase db;
+//   db.open({.service = "/data/HOURWISE.FDB", .user = "SYSDBA", .password = plain});
+//   platform::FirebirdStatement insert(db, {"INSERT INTO DEPARTMENTS (CODE, DESCRIPTION)",
+//                                           "VALUES (:CODE, :DESCRIPTION)"},
+//                                      {{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}});
+//   insert.setText("CODE", "3"); insert.setText("DESCRIPTION", "SALES");
+//   db.startTransaction();
+//   try { insert.execute(); db.commit(); } catch (const platform::FirebirdError&) { db.rollback(); }
+//   db.close();
+//
+// Firebird runs every statement in a transaction; the library starts one by itself when
+// none is open, and would commit it when the session ends. Callers here always start,
+// commit and roll back explicitly, and close() rolls back whatever is still open.
+//
+// A connection that broke (server gone, database shut down) is never cleaned up through the
+// library's destructors, which would end the process when the server cannot answer: close()
+// then lets go of the session and its statements without talking to the server.
+#include "platform/firebird/FirebirdConnectText.h"
+
+#include <memory>
+#include <vector>
+
+namespace soci {
+class session;
+}
+
+namespace platform {
+
+class FirebirdStatement;
+
+class FirebirdDatabase {
+public:
+    FirebirdDatabase();
+    ~FirebirdDatabase();
+    FirebirdDatabase(const FirebirdDatabase&) = delete;
+    FirebirdDatabase& operator=(const FirebirdDatabase&) = delete;
+
+    // Attaches; an open connection is closed first. Throws FirebirdError with Firebird's text.
+    void open(const FirebirdLocation& location);
+    // Rolls back an open transaction, drops the statements and detaches; never throws.
+    void close() noexcept;
+    bool isOpen() const { return session_ != nullptr; }
+    // Asks the server; false when closed or when the connection broke.
+    bool isAlive() const noexcept;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // Runs one statement without parameters (schema scripts, user administration).
+    void executeDirect(const std::string& sql);
+    // The first column of the first row as text (NULL as empty), for checks and tests.
+    std::string queryText(const std::string& sql);
+
+    // The open session; throws FirebirdError when closed.
+    soci::session& session();
+
+private:
+    friend class FirebirdStatement;
+    void attach(FirebirdStatement* statement);
+    void detach(FirebirdStatement* statement) noexcept;
+
+    std::unique_ptr<soci::session> session_;
+    std::vector<FirebirdStatement*> statements_;
+};
+
+}  // namespace platform
