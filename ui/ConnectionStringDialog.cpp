@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,6 +69,7 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     : QDialog(parent), boxes_(boxes) {
     setObjectName(QStringLiteral("ConnectionStringDialog"));
     setWindowTitle(QStringLiteral("Build Connection String"));
+    setMinimumWidth(560);
 
     driverChoice_ = new QRadioButton(QStringLiteral("&Driver :"));
     driverChoice_->setObjectName(QStringLiteral("driverChoice"));
@@ -97,7 +99,9 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     form->addRow(driverChoice_, driverBox_);
     form->addRow(dataSourceChoice_, dataSourceBox_);
     form->addRow(QStringLiteral("Se&rver :"), serverEdit_);
-    form->addRow(QStringLiteral("Data&base :"), databaseRow);
+    auto* databaseLabel = new QLabel(QStringLiteral("Data&base :"));
+    databaseLabel->setBuddy(databaseEdit_);
+    form->addRow(databaseLabel, databaseRow);
     form->addRow(QStringLiteral("&User name :"), userEdit_);
     form->addRow(QStringLiteral("&Password :"), passwordEdit_);
     form->addRow(QStringLiteral("Further &options :"), optionsEdit_);
@@ -179,10 +183,15 @@ void ConnectionStringDialog::testConnectionClicked() {
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
+    // Real boxes go over this dialog rather than over the window that opened it, where they
+    // could end up behind it; any other boxes (a test's) are used as given.
+    QtMessageBoxes overThisDialog(this);
+    MessageBoxes& boxes =
+        dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
     if (result.succeeded) {
-        boxes_.information("Test connection succeeded.");
+        boxes.information("Test connection succeeded.");
     } else {
-        boxes_.error("Test connection failed.\n" + result.message);
+        boxes.error("Test connection failed.\n" + result.message);
     }
 }
 
@@ -190,6 +199,7 @@ void ConnectionStringDialog::updateState() {
     driverBox_->setEnabled(driverChoice_->isChecked());
     dataSourceBox_->setEnabled(dataSourceChoice_->isChecked());
     previewEdit_->setText(fromBytes(composeMaskedConnectionString(parts())));
+    previewEdit_->setCursorPosition(0);
 }
 
 }  // namespace ui

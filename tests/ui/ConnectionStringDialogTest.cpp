@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -159,6 +160,22 @@ TEST_F(ConnectionTestButton, ShowsTheDriversMessageOnFailure) {
     EXPECT_EQ(box.text.rfind("Test connection failed.\n", 0), 0u) << box.text;
     EXPECT_GT(box.text.size(), std::string("Test connection failed.\n").size());
     EXPECT_EQ(box.text.find("TopSecret"), std::string::npos);
+}
+
+TEST(ConnectionTestButtonWithRealBoxes, ShowsTheAnswerOverTheBuilder) {
+    QWidget window;
+    ui::QtMessageBoxes boxes(&window);
+    ConnectionStringDialog dialog("DRIVER={No Such Driver}", boxes, &window);
+    QWidget* boxParent = nullptr;
+    QString text;
+    ui_test::whenShown<QMessageBox>([&](QMessageBox* box) {
+        boxParent = box->parentWidget();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    child<QPushButton>(&dialog, "testButton")->click();
+    EXPECT_EQ(boxParent, &dialog);
+    EXPECT_TRUE(text.startsWith("Test connection failed.\n")) << text.toStdString();
 }
 
 TEST(TestConnection, NeverPrompts) {
