@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -476,6 +478,35 @@ TEST_F(IniFileTest, ReadOnlyFileRefusesWriteEvenInWritableFolder) {
     writeFile(c.path, "[S]\r\nK=1\r\n");
     chmod(c.path.c_str(), 0444);
     EXPECT_EQ(runUnprivileged(writeMustFailNamingTheFile, &c), 0);
+    EXPECT_EQ(readFile(c.path), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"x.INI"});
+}
+
+int writeCutShortByFileSizeLimit(void* argument) {
+    auto* c = static_cast<ChildCase*>(argument);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1024, 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    IniFile ini(c->path);
+    try {
+        ini.writeString("S", "K", std::string(5000, 'v'));
+    } catch (const IniWriteError& error) {
+        std::string message = error.what();
+        if (message.find(c->path) == std::string::npos) return 2;
+        if (message.find("File too large") == std::string::npos) return 3;
+        return 0;
+    }
+    return 1;
+}
+
+TEST_F(IniFileTest, WriteFailingHalfwayLeavesOldFileWholeAndNoTemporaryFile) {
+    std::string folder = dir.file("rw");
+    std::filesystem::create_directory(folder);
+    chmod(folder.c_str(), 0777);
+    ChildCase c{folder + "/x.INI", ""};
+    writeFile(c.path, "[S]\r\nK=1\r\n");
+    chmod(c.path.c_str(), 0666);
+    EXPECT_EQ(runUnprivileged(writeCutShortByFileSizeLimit, &c), 0);
     EXPECT_EQ(readFile(c.path), "[S]\r\nK=1\r\n");
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"x.INI"});
 }
