@@ -1,0 +1,170 @@
+// The attendance database layer against real Firebird database files, embedded engine.
+#include "platform/firebird/FirebirdConnectText.h"
+#include "platform/firebird/FirebirdDatabase.h"
+#include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/FirebirdStatement.h"
+#include "tests/fixtures/HourwiseFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using platform::FirebirdDatabase;
+using platform::FirebirdError;
+using platform::FirebirdStatement;
+using platform::ParameterKind;
+
+namespace {
+
+struct ConnectTextCase {
+    const char* name;
+    platform::FirebirdLocation location;
+    const char* expected;  // nullptr: refused
+};
+
+class FirebirdConnectTextTest : public ::testing::TestWithParam<ConnectTextCase> {};
+
+TEST_P(FirebirdConnectTextTest, QuotesOnlyWhatNeedsIt) {
+    const auto& row = GetParam();
+    if (row.expected) {
+        EXPECT_EQ(platform::firebirdConnectText(row.location), row.expected);
+    } else {
+        EXPECT_THROW(platform::firebirdConnectText(row.location), FirebirdError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirebirdConnectTextTest,
+    ::testing::Values(
+        ConnectTextCase{"Plain", {"/data/HW.FDB", "SYSDBA", "secret", "NONE"},
+                        "service=/data/HW.FDB user=SYSDBA password=secret charset=NONE"},
+        ConnectTextCase{"BlankInPath", {"/data/Hour wise/HW.FDB", "SYSDBA", "pw", "NONE"},
+                        "service=\"/data/Hour wise/HW.FDB\" user=SYSDBA password=pw charset=NONE"},
+        ConnectTextCase{"EmptyUserAndPassword", {"host:/d/HW.FDB", "", "", "NONE"},
+                        "service=host:/d/HW.FDB user=\"\" password=\"\" charset=NONE"},
+        ConnectTextCase{"EqualsAndQuoteInsidePassword", {"/d/HW.FDB", "u", "a=b\"c", "NONE"},
+                        "service=/d/HW.FDB user=u password=a=b\"c charset=NONE"},
+        ConnectTextCase{"BlankInPassword", {"/d/HW.FDB", "u", "two words", "NONE"},
+                        "service=/d/HW.FDB user=u password=\"two words\" charset=NONE"},
+        ConnectTextCase{"BlankAndQuoteRefused", {"/d/HW.FDB", "u", "say \"hi\"", "NONE"}, nullptr},
+        ConnectTextCase{"LeadingQuoteRefused", {"/d/HW.FDB", "u", "\"x", "NONE"}, nullptr},
+        ConnectTextCase{"OverlongPasswordRefused", {"/d/HW.FDB", "u", std::string(256, 'p'), "NONE"}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class FirebirdDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("HW.FDB");
+        fixtures::createHourwiseDatabase(path);
+        db.open({.service = path, .user = "SYSDBA", .password = ""});
+    }
+
+    testing_support::TempDir dir;
+    std::string path;
+    FirebirdDatabase db;
+};
+
+std::unique_ptr<FirebirdStatement> departmentInsert(FirebirdDatabase& db) {
+    return std::make_unique<FirebirdStatement>(db, std::vector<std::string>{"INSERT INTO DEPARTMENTS", "(CODE,DESCRIPTION)", "VALUES", "(:CODE,:DESCRIPTION)"},
+                                               std::vector<platform::ParameterSpec>{{"CODE", ParameterKind::Text},
+                                                                                    {"DESCRIPTION", ParameterKind::Text}});
+}
+
+TEST_F(FirebirdDatabaseTest, CommittedRowsStayAndRolledBackRowsGo) {
+    FirebirdStatement insert(db, {"INSERT INTO DEPARTMENTS (CODE,DESCRIPTION) VALUES (:CODE,:DESCRIPTION)"},
+                             {{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}});
+    db.startTransaction();
+    insert.setText("CODE", "3");
+    insert.setText("DESCRIPTION", "SALES");
+    insert.execute();
+    db.commit();
+    db.startTransaction();
+    insert.setText("CODE", "7");
+    insert.setText("DESCRIPTION", "WORKSHOP");
+    insert.execute();
+    db.rollback();
+    db.close();
+    EXPECT_EQ(fixtures::readHourwiseRows(path, "SELECT CODE, DESCRIPTION FROM DEPARTMENTS"),
+              (fixtures::HourwiseRows{{"3", "SALES"}}));
+}
+
+TEST_F(FirebirdDatabaseTest, RepeatedKeyIsRefusedWithFirebirdsOwnText) {
+    FirebirdStatement insert(db, {"INSERT INTO DEPARTMENTS (CODE,DESCRIPTION) VALUES (:CODE,:DESCRIPTION)"},
+                             {{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}});
+    insert.setText("CODE", "3");
+    insert.setText("DESCRIPTION", "SALES");
+    db.startTransaction();
+    insert.execute();
+    db.commit();
+    db.startTransaction();
+    try {
+        insert.execute();
+        FAIL() << "a repeated key was accepted";
+    } catch (const FirebirdError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("PRIMARY or UNIQUE KEY"), std::string::npos) << text;
+        EXPECT_EQ(text.find("INSERT INTO"), std::string::npos) << "the statement leaked into: " << text;
+        EXPECT_NE(e.code(), 0);
+    }
+    db.rollback();
+}
+
+TEST_F(FirebirdDatabaseTest, EightBitBytesAndDatesGoInAsGiven) {
+    FirebirdStatement insert(db, {"INSERT INTO BUTTON (BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)",
+                                  "VALUES (:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY_DATE)"},
+                             {{"BUTTON_NUMBER", ParameterKind::Text},
+                              {"BUTTON_HLDR", ParameterKind::Text},
+                              {"EXPIRY_DATE", ParameterKind::Date}});
+    db.startTransaction();
+    insert.setText("BUTTON_NUMBER", "\xE9t\xE9");  // Latin-1 bytes, not UTF-8
+    insert.setText("BUTTON_HLDR", "caf\xC3\xA9");     // UTF-8 bytes
+    insert.setDate("EXPIRY_DATE", std::chrono::year{2050} / std::chrono::December / 31);
+    insert.execute();
+    db.commit();
+    db.close();
+    EXPECT_EQ(fixtures::readHourwiseRows(path, "SELECT BUTTON_NUMBER, BUTTON_HLDR, EXPIRY_DATE FROM BUTTON"),
+              (fixtures::HourwiseRows{{"\xE9t\xE9", "caf\xC3\xA9", "2050-12-31"}}));
+}
+
+TEST_F(FirebirdDatabaseTest, UnknownParameterOrWrongKindIsRefused) {
+    auto insert = departmentInsert(db);
+    EXPECT_THROW(insert->setText("NOPE", "x"), FirebirdError);
+    EXPECT_THROW(insert->setDate("CODE", std::chrono::year{2020} / 1 / 1), FirebirdError);
+}
+
+TEST_F(FirebirdDatabaseTest, PreparingAgainstAMissingColumnFailsWithFirebirdsText) {
+    try {
+        FirebirdStatement update(db, {"UPDATE EMP SET NOSUCH = :X WHERE EMP_NO = :EMP_NO"},
+                                 {{"X", ParameterKind::Text}, {"EMP_NO", ParameterKind::Text}});
+        FAIL() << "prepared a statement on a missing column";
+    } catch (const FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find("NOSUCH"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(db.isAlive());
+}
+
+TEST_F(FirebirdDatabaseTest, ClosingLetsGoOfStatementsThatOutliveIt) {
+    auto insert = departmentInsert(db);
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_THROW(insert->execute(), FirebirdError);
+    insert.reset();  // must not touch the closed session
+    db.open({.service = path, .user = "SYSDBA", .password = ""});
+    EXPECT_TRUE(db.isAlive());
+}
+
+TEST(FirebirdOpenTest, MissingFileGivesFirebirdsMessageAndStaysClosed) {
+    testing_support::TempDir dir;
+    FirebirdDatabase db;
+    try {
+        db.open({.service = dir.file("NOPE.FDB"), .user = "SYSDBA", .password = ""});
+        FAIL() << "opened a missing file";
+    } catch (const FirebirdError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("NOPE.FDB"), std::string::npos) << text;
+        EXPECT_EQ(text.find("service="), std::string::npos) << text;
+    }
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(db.isAlive());
+}
+
+}  // namespace
