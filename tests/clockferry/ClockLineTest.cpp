@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@ struct ClockLineCase {
     std::int64_t tnaEvent;
     std::optional<std::string> line;
 };
+
+void PrintTo(const ClockLineCase& c, std::ostream* os) { *os << c.name; }
 
 class ClockLineTable : public ::testing::TestWithParam<ClockLineCase> {};
 

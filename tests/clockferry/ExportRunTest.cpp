@@ -7,6 +7,8 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -129,12 +131,23 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
     EXPECT_EQ(state.readers.FindReader("542"), "OUT");
 }
 
+TEST_F(ExportRunTest, LogNumbersFrom2To31UpAreAskedForAndStoredUnsigned) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=3000000000\r\n");
+    db.addEvents({{.logIdn = 2999999999LL, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
+                  {.logIdn = 3000000001LL, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7}});
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:01 O 0000000542") + kLineEnd);
+    EXPECT_EQ(platform::IniFile(iniPath()).readString("Data File", "Last ID", ""), "3000000001");
+}
+
 struct DateRangeCase {
     const char* name;
     CalendarDate from;
     CalendarDate to;
     std::vector<std::string> times;  // of the lines expected, in order
 };
+
+void PrintTo(const DateRangeCase& c, std::ostream* os) { *os << c.name; }
 
 class ExportRunDateRange : public ExportRunTest, public ::testing::WithParamInterface<DateRangeCase> {};
 
@@ -225,6 +238,8 @@ struct PunchLoaderCase {
     std::vector<std::string> tail;  // arguments after the clock file path
 };
 
+void PrintTo(const PunchLoaderCase& c, std::ostream* os) { *os << c.name; }
+
 class ExportRunPunchLoader : public ExportRunTest, public ::testing::WithParamInterface<PunchLoaderCase> {};
 
 TEST_P(ExportRunPunchLoader, StartedWithTheClockFileAndItsWordsAsSeparateArguments) {
@@ -267,6 +282,8 @@ struct RefusedCase {
     std::string setting;
     std::string value;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class ExportRunRefusedSettings : public ExportRunTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -414,6 +431,8 @@ struct RunModeCase {
     int windowCloses;
     std::vector<std::int64_t> countdowns;
 };
+
+void PrintTo(const RunModeCase& c, std::ostream* os) { *os << c.name; }
 
 class ExportRunModes : public ExportRunTest, public ::testing::WithParamInterface<RunModeCase> {};
 
