@@ -40,13 +40,6 @@ using namespace settings;
 constexpr int kSmallestDelay = static_cast<int>(kMinimumDelaySeconds);
 constexpr int kLargestDelay = static_cast<int>(kMaximumDelaySeconds);
 
-// A scrambled password is kept as a text value in the store's file or registry key, where a
-// NUL byte ends the text and a line break ends the line: such a password would not come
-// back as it was given.
-bool storable(const std::string& scrambled) {
-    return scrambled.find_first_of(std::string("\0\r\n", 3)) == std::string::npos;
-}
-
 }  // namespace
 
 TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& environment, ClockferryState& state,
@@ -203,13 +196,6 @@ void TfrmSytemSetup::showConnectionString() {
 void TfrmSytemSetup::BitBtn1Click() {
     ui::runGuarded(*environment_.boxes, [&] {
         setResult(0);
-        std::string scrambled = common::ScramblePassword(ui::toBytes(edPassword->text()));
-        if (!storable(scrambled)) {
-            environment_.boxes->error(
-                "This password cannot be stored: it contains a character that the settings cannot hold at "
-                "its position. Please choose another password.");
-            return;
-        }
         platform::IniFile ini(environment_.iniPath);
         ini.writeString(kInterfaceSection, kCardPrefixKey, ui::toBytes(Edit1->text()));
         state_.runPunchLoader = cbRunPunchloader->isChecked();
@@ -231,7 +217,7 @@ void TfrmSytemSetup::BitBtn1Click() {
                                      environment_.registryRoot, sink);
         store.LoadSettings();
         store.UserName = ui::toBytes(edUsername->text());
-        store.Password = scrambled;
+        store.Password = common::ScramblePassword(ui::toBytes(edPassword->text()));
         store.SaveSettings();
 
         if (ConnectionStringChanged) ini.deleteKey(kEventCodesSection, kEventsToProcessKey);

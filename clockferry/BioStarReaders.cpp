@@ -117,6 +117,8 @@ void TfrmReaders::showEvent(QShowEvent* event) {
 
 void TfrmReaders::FormShow() {
     ui::runGuarded(boxes_, [&] {
+        // Filling the list must not pick a reader: the direction starts without a selection.
+        QSignalBlocker quiet(ReaderList);
         readers_.clear();
         ReaderList->clear();
         for (const auto& line : platform::IniFile(iniPath_).readSectionLines(settings::kReadersSection)) {

@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,15 @@
 namespace {
 
 using clockferry::TEventCodes_frm;
+
+// A key pressed while the list has the focus, as the user would.
+void pressKey(TEventCodes_frm& form, int key) {
+    form.clbEventCodes->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(form.clbEventCodes, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(form.clbEventCodes, &release);
+}
 
 class EventCodesDialog : public ::testing::Test {
 protected:
@@ -137,9 +146,9 @@ TEST_F(EventCodesDialog, EnterTicksAllAndEscClearsAllWithoutClosingOrWriting) {
     storeCodes("43");
     auto& form = open();
     form.show();
-    QTest::keyClick(&form, Qt::Key_Return);
+    pressKey(form, Qt::Key_Return);
     EXPECT_EQ(tickedCodes(), (std::vector<int>{7, 12, 43, 44, 55, 151, 200}));
-    QTest::keyClick(&form, Qt::Key_Escape);
+    pressKey(form, Qt::Key_Escape);
     EXPECT_TRUE(tickedCodes().empty());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(storedCodes(), "43");

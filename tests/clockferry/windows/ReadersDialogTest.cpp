@@ -1,0 +1,166 @@
+#include "clockferry/BioStarReaders.h"
+
+#include "clockferry/ReaderTable.h"
+#include "platform/IniFile.h"
+#include "tests/support/TempDir.h"
+#include "ui/ScriptedMessageBoxes.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using clockferry::TfrmReaders;
+
+class ReadersDialog : public ::testing::Test {
+protected:
+    ReadersDialog() { writeReaders({"542=OUT", "17=IN"}); }
+
+    std::string ini() const { return dir.file("Clockferry.INI"); }
+    void writeReaders(const std::vector<std::string>& lines) {
+        std::string text = "[Readers]\r\n";
+        for (const auto& line : lines) text += line + "\r\n";
+        testing_support::writeFile(ini(), text);
+    }
+    std::vector<std::string> storedReaders() const { return platform::IniFile(ini()).readSectionLines("Readers"); }
+
+    TfrmReaders& open() {
+        dialog = std::make_unique<TfrmReaders>(nullptr, readers, ini(), boxes);
+        dialog->show();
+        return *dialog;
+    }
+    std::vector<std::string> listed() const {
+        std::vector<std::string> items;
+        for (int i = 0; i < dialog->ReaderList->count(); ++i) items.push_back(dialog->ReaderList->itemText(i).toStdString());
+        return items;
+    }
+    void pick(const std::string& number) {
+        dialog->ReaderList->setCurrentIndex(dialog->ReaderList->findText(QString::fromStdString(number)));
+    }
+    void type(const std::string& number) { dialog->ReaderList->setEditText(QString::fromStdString(number)); }
+    void direction(const char* text) { dialog->ReaderDirection->setCurrentText(text); }
+    std::string directionShown() const {
+        return dialog->ReaderDirection->currentIndex() < 0 ? "<none>" : dialog->ReaderDirection->currentText().toStdString();
+    }
+    void save(const std::string& number, const char* dir) {
+        type(number);
+        direction(dir);
+        dialog->BitBtn1Click();
+    }
+
+    testing_support::TempDir dir;
+    clockferry::ReaderTable readers;
+    ui::ScriptedMessageBoxes boxes;
+    std::unique_ptr<TfrmReaders> dialog;
+};
+
+TEST_F(ReadersDialog, ShowsTheReadersInFileOrderAndPickingSelectsTheDirection) {
+    readers.AddReader("999", "IN");  // left from an export run: the dialog starts afresh
+    open();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"542", "17"}));
+    EXPECT_EQ(readers.count(), 2u);
+    EXPECT_EQ(directionShown(), "<none>");
+    pick("17");
+    EXPECT_EQ(directionShown(), "IN");
+    pick("542");
+    EXPECT_EQ(directionShown(), "OUT");
+}
+
+TEST_F(ReadersDialog, SavingAKnownReaderChangesItsDirectionInPlace) {
+    open();
+    save("17", "BOTH");
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=BOTH"}));
+}
+
+TEST_F(ReadersDialog, SavingANewReaderAppendsIt) {
+    open();
+    save("9", "IN");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"542", "17", "9"}));
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=IN", "9=IN"}));
+}
+
+TEST_F(ReadersDialog, DeletingAPickedReaderDropsItAndTypingItAgainFindsNothing) {
+    open();
+    pick("542");
+    dialog->BitBtn3Click();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"17"}));
+    direction("BOTH");
+    type("542");
+    EXPECT_EQ(directionShown(), "BOTH");
+    EXPECT_EQ(dialog->FindReader("542"), "");
+    EXPECT_EQ(readers.count(), 2u);  // the entry keeps its place until the dialog is shown again
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"17=IN"}));
+}
+
+TEST_F(ReadersDialog, DeleteWithATypedNumberDeletesNothing) {
+    open();
+    type("542");
+    dialog->BitBtn3Click();
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=IN"}));
+}
+
+TEST_F(ReadersDialog, ADeletedReaderSavedAgainIsAppendedAtTheEnd) {
+    open();
+    pick("542");
+    dialog->BitBtn3Click();
+    save("542", "IN");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"17", "542"}));
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"17=IN", "542=IN"}));
+}
+
+TEST_F(ReadersDialog, NumbersAreExactTextBlanksIncludedAndAllBlankIsNothing) {
+    writeReaders({"5=OUT"});
+    open();
+    direction("IN");
+    type("05");
+    EXPECT_EQ(directionShown(), "IN");  // 05 is not 5: nothing found, nothing changed
+    save("   ", "OUT");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"5"}));
+    save(" 9 ", "BOTH");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"5", " 9 "}));
+    EXPECT_EQ(dialog->FindReader("9"), "");
+    EXPECT_EQ(dialog->FindReader(" 9 "), "BOTH");
+}
+
+TEST_F(ReadersDialog, NoDirectionStoresAnEmptyOneAndAnOddDirectionShowsNoSelection) {
+    writeReaders({"542=OUT", "17=SIDEWAYS"});
+    open();
+    dialog->ReaderDirection->setCurrentIndex(-1);
+    type("33");
+    dialog->BitBtn1Click();
+    direction("OUT");
+    pick("17");
+    EXPECT_EQ(directionShown(), "<none>");
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=SIDEWAYS", "33="}));
+}
+
+TEST_F(ReadersDialog, EveryCloseWritesTheTableBack) {
+    open();
+    save("9", "IN");
+    dialog->reject();  // Esc or the window manager
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=IN", "9=IN"}));
+}
+
+TEST_F(ReadersDialog, AFullTableRefusesANewReaderWithAMessage) {
+    writeReaders({});
+    open();
+    for (std::size_t i = 0; i < clockferry::ReaderTable::kCapacity; ++i) readers.AddReader(std::to_string(i + 1), "IN");
+    save("5000", "OUT");
+    EXPECT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(dialog->FindReader("5000"), "");
+    save("7", "OUT");  // a known reader still changes
+    EXPECT_EQ(dialog->FindReader("7"), "OUT");
+}
+
+}  // namespace

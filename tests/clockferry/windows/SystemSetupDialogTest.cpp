@@ -1,0 +1,251 @@
+#include "clockferry/BioStarOptions.h"
+
+#include "clockferry/ClockferryState.h"
+#include "common/BioStarConnectionString.h"
+#include "common/PasswordScrambler.h"
+#include "common/untRegistryStore.h"
+#include "platform/IniFile.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "tests/support/TempDir.h"
+#include "ui/ScriptedMessageBoxes.h"
+#include "ui/MessageBoxSink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using clockferry::TfrmSytemSetup;
+
+constexpr const char* kConnection = "Driver=SQLite3;Database=/data/BioStar.db;PWD=s3cret;";
+
+class SystemSetupDialog : public ::testing::Test {
+protected:
+    SystemSetupDialog() : connection(kConnection) {
+        std::filesystem::create_directories(registryRoot());
+        environment.programFolder = dir.path();
+        environment.iniPath = dir.file("Clockferry.INI");
+        environment.registryRoot = registryRoot();
+        environment.boxes = &boxes;
+        environment.buildConnectionString = [this](QWidget*, const std::string& initial) {
+            builderCalls.push_back(initial);
+            return builderAnswer ? *builderAnswer : initial;
+        };
+        ini().writeString("Event Codes", "Events to process", "43,44");
+    }
+
+    std::string registryRoot() const { return dir.file("hklm"); }
+    platform::IniFile ini() const { return platform::IniFile(environment.iniPath); }
+    std::string eventCodes() const { return ini().readString("Event Codes", "Events to process", "<missing>"); }
+
+    std::unique_ptr<common::TRegistryStore> loadStore() {
+        auto store = std::make_unique<common::TRegistryStore>(common::StoreConfiguration::Clockferry, dir.path(),
+                                                              registryRoot(), sink);
+        store->LoadSettings();
+        return store;
+    }
+    void storeCredentials(const std::string& user, const std::string& plainPassword) {
+        auto store = loadStore();
+        store->UserName = user;
+        store->Password = common::ScramblePassword(plainPassword);
+        store->SaveSettings();
+    }
+
+    TfrmSytemSetup& open() {
+        dialog = std::make_unique<TfrmSytemSetup>(nullptr, environment, state, connection, nullptr);
+        dialog->show();
+        return *dialog;
+    }
+
+    testing_support::TempDir dir;
+    ui::ScriptedMessageBoxes boxes;
+    ui::MessageBoxSink sink{boxes};
+    clockferry::ClockferryEnvironment environment;
+    clockferry::ClockferryState state;
+    platform::OdbcConnection connection;
+    std::optional<std::string> builderAnswer;
+    std::vector<std::string> builderCalls;
+    std::unique_ptr<TfrmSytemSetup> dialog;
+};
+
+TEST_F(SystemSetupDialog, ShowsTheSettingsAndRefreshesTheValuesInMemory) {
+    auto settings = ini();
+    settings.writeString("Interface", "Card Prefix", "9");
+    settings.writeBool("Interface", "Run Punch Loader", true);
+    settings.writeString("Interface", "Punch Loader path", "/opt/hw/Punchloader");
+    settings.writeString("System", "Employee Number Field Name", "sFieldValue3");
+    settings.writeInteger("Auto Download", "Delay", 120);
+    storeCredentials("CLERK", "pa55");
+    auto& form = open();
+    EXPECT_EQ(form.Edit1->text(), "9");
+    EXPECT_TRUE(form.cbRunPunchloader->isChecked());
+    EXPECT_FALSE(form.cbRunPunchloaderMinimized->isChecked());
+    EXPECT_EQ(form.edPunchloaderLocation->text(), "/opt/hw/Punchloader");
+    EXPECT_EQ(form.cbbCustomField->currentIndex(), 2);
+    EXPECT_EQ(form.seDelayTime->value(), 120);
+    EXPECT_EQ(form.Label8->text(), "seconds = 2 minutes and 0 seconds");
+    EXPECT_EQ(form.edUsername->text(), "CLERK");
+    EXPECT_EQ(form.edPassword->text(), "pa55");
+    EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.edConnectionString->text().toStdString(), common::maskConnectionPassword(kConnection));
+    EXPECT_EQ(form.edConnectionString->text().indexOf("s3cret"), -1);
+    EXPECT_FALSE(form.ConnectionStringChanged);
+    EXPECT_TRUE(state.runPunchLoader);
+    EXPECT_EQ(state.punchLoaderPath, "/opt/hw/Punchloader");
+    EXPECT_EQ(state.delaySeconds, 120);
+}
+
+TEST_F(SystemSetupDialog, DefaultsWithNoSettingsAtAll) {
+    auto& form = open();
+    EXPECT_EQ(form.edPunchloaderLocation->text().toStdString(), dir.path() + "Punchloader");
+    EXPECT_EQ(form.cbbCustomField->currentIndex(), 0);
+    EXPECT_EQ(form.seDelayTime->value(), 3600);
+    EXPECT_EQ(form.Label8->text(), "seconds = 60 minutes and 0 seconds");
+}
+
+TEST_F(SystemSetupDialog, TheDelayTextFollowsTheSpinBox) {
+    auto& form = open();
+    form.seDelayTime->setValue(90);
+    EXPECT_EQ(form.Label8->text(), " = 1 minute and 30 seconds");
+    form.seDelayTime->setValue(30);
+    EXPECT_EQ(form.Label8->text(), "seconds");
+}
+
+struct DelayBoundCase {
+    const char* name;
+    long long stored;
+    int shownAndSaved;
+};
+
+class SystemSetupDelayBounds : public SystemSetupDialog, public ::testing::WithParamInterface<DelayBoundCase> {};
+
+TEST_P(SystemSetupDelayBounds, KeepsTheDelayWithinItsBounds) {
+    ini().writeInteger("Auto Download", "Delay", GetParam().stored);
+    auto& form = open();
+    EXPECT_EQ(state.delaySeconds, GetParam().stored);  // in memory as read
+    EXPECT_EQ(form.seDelayTime->value(), GetParam().shownAndSaved);
+    form.BitBtn1Click();
+    EXPECT_EQ(ini().readInteger("Auto Download", "Delay", -1), GetParam().shownAndSaved);
+    EXPECT_EQ(state.delaySeconds, GetParam().shownAndSaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, SystemSetupDelayBounds,
+                         ::testing::Values(DelayBoundCase{"BelowTheSmallest", 10, 30},
+                                           DelayBoundCase{"AboveTheLargest", 700000, 604800},
+                                           DelayBoundCase{"Inside", 45, 45}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SystemSetupDialog, SaveWithoutChangesKeepsTheEventCodesAndThePassword) {
+    storeCredentials("CLERK", "pa55");
+    auto scrambledBefore = loadStore()->Password;
+    auto& form = open();
+    form.BitBtn1Click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(eventCodes(), "43,44");
+    EXPECT_EQ(loadStore()->Password, scrambledBefore);
+    EXPECT_EQ(loadStore()->UserName, "CLERK");
+    auto settings = ini();
+    EXPECT_EQ(settings.readString("Interface", "Card Prefix", "<missing>"), "");
+    EXPECT_EQ(settings.readString("Interface", "Run Punch Loader", "<missing>"), "0");
+    EXPECT_EQ(settings.readString("Interface", "Run Punch Loader Minimized", "<missing>"), "0");
+    EXPECT_EQ(settings.readString("Interface", "Punch Loader path", "<missing>"), dir.path() + "Punchloader");
+    EXPECT_EQ(settings.readString("System", "Employee Number Field Name", "<missing>"), "sFieldValue1");
+    EXPECT_EQ(settings.readString("Auto Download", "Delay", "<missing>"), "3600");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
+    auto& form = open();
+    form.Edit1->setText("12345");
+    form.cbRunPunchloader->setChecked(true);
+    form.cbRunPunchloaderMinimized->setChecked(true);
+    form.edPunchloaderLocation->setText("/srv/Punchloader");
+    form.cbbCustomField->setCurrentIndex(19);
+    form.seDelayTime->setValue(600);
+    form.edUsername->setText("SYSDBA");
+    form.edPassword->setText("masterkey");
+    form.BitBtn1Click();
+    auto settings = ini();
+    EXPECT_EQ(settings.readString("Interface", "Card Prefix", ""), "12345");
+    EXPECT_TRUE(settings.readBool("Interface", "Run Punch Loader Minimized", false));
+    EXPECT_EQ(settings.readString("System", "Employee Number Field Name", ""), "sFieldValue20");
+    EXPECT_EQ(settings.readInteger("Auto Download", "Delay", 0), 600);
+    EXPECT_TRUE(state.runPunchLoader && state.runPunchLoaderMinimized);
+    EXPECT_EQ(state.punchLoaderPath, "/srv/Punchloader");
+    EXPECT_EQ(state.delaySeconds, 600);
+    EXPECT_EQ(common::UnscramblePassword(loadStore()->Password), "masterkey");
+}
+
+TEST_F(SystemSetupDialog, TypingInTheConnectionBoxAndSavingRemovesTheEventCodesOnly) {
+    auto& form = open();
+    const QString before = form.edConnectionString->text();
+    form.edConnectionString->insert("x");
+    form.edConnectionString->setText(before);
+    EXPECT_TRUE(form.ConnectionStringChanged);
+    form.BitBtn1Click();
+    EXPECT_EQ(eventCodes(), "<missing>");
+    EXPECT_EQ(connection.connectionString(), kConnection);
+    EXPECT_EQ(common::readConnectionString(registryRoot()), "");  // the typed text is stored nowhere
+}
+
+TEST_F(SystemSetupDialog, BuildingAStringThenCancellingKeepsItInConnectionAndRegistry) {
+    builderAnswer = "Driver=SQLite3;Database=/other/BioStar.db;";
+    auto& form = open();
+    form.Button1Click();
+    EXPECT_EQ(builderCalls, (std::vector<std::string>{kConnection}));
+    EXPECT_EQ(form.edConnectionString->text().toStdString(), *builderAnswer);
+    EXPECT_TRUE(form.ConnectionStringChanged);
+    form.BitBtn2Click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(connection.connectionString(), *builderAnswer);
+    EXPECT_EQ(common::readConnectionString(registryRoot()), *builderAnswer);
+    EXPECT_EQ(eventCodes(), "43,44");
+}
+
+TEST_F(SystemSetupDialog, CancellingTheBuilderStillWritesTheUnchangedString) {
+    auto& form = open();
+    form.Button1Click();  // the builder returns the initial string
+    EXPECT_FALSE(form.ConnectionStringChanged);
+    EXPECT_EQ(common::readConnectionString(registryRoot()), kConnection);
+    form.BitBtn1Click();
+    EXPECT_EQ(eventCodes(), "43,44");
+}
+
+TEST_F(SystemSetupDialog, TheDefaultPasswordIsShownUnscrambledAndSavedExplicitly) {
+    loadStore();  // creates the key with empty values
+    loadStore();  // now reads them back as the fallbacks
+    auto& form = open();
+    EXPECT_EQ(form.edUsername->text(), "SYSDBA");
+    EXPECT_EQ(form.edPassword->text().toStdString(), common::UnscramblePassword(common::DefaultPassword()));
+    form.BitBtn1Click();
+    EXPECT_EQ(loadStore()->Password, common::DefaultPassword());
+}
+
+TEST_F(SystemSetupDialog, AColumnOutsideTheTwentyShowsNoSelectionAndIsKept) {
+    ini().writeString("System", "Employee Number Field Name", "sFieldValue21");
+    auto& form = open();
+    EXPECT_EQ(form.cbbCustomField->currentIndex(), -1);
+    form.BitBtn1Click();
+    EXPECT_EQ(ini().readString("System", "Employee Number Field Name", ""), "sFieldValue21");
+}
+
+TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
+    auto& form = open();
+    std::filesystem::remove(environment.iniPath);
+    std::filesystem::create_directory(environment.iniPath);  // the settings file cannot be written
+    form.BitBtn1Click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
+}
+
+}  // namespace
