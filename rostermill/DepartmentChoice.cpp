@@ -1,6 +1,9 @@
 #include "rostermill/DepartmentChoice.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "rostermill/DepartmentList.h"
 
 namespace rostermill {
 
@@ -142,16 +145,15 @@ void DepartmentChoice::moveAll(Side from, Side to) {
 }
 
 std::string DepartmentChoice::SaveText() const {
-    std::string text;
+    auto records = std::make_unique<DepartmentTable>();
+    int count = 0;
     for (const auto& item : dst_.items()) {
+        if (count >= kDepartmentTableSize) break;
         if (item.number < 1 || static_cast<std::size_t>(item.number) > available_.size()) continue;
         const auto& department = available_[static_cast<std::size_t>(item.number) - 1];
-        text += department.Code;
-        text += ',';
-        text += department.Name;
-        text += ',';
+        (*records)[static_cast<std::size_t>(count++)] = DepartmentRecord{department.Code, department.Name, 0};
     }
-    return text;
+    return BuildDepartmentList(*records, count);
 }
 
 }  // namespace rostermill

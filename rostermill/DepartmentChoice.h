@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rostermill/ImportSettings.h"
+#include "rostermill/DepartmentRecord.h"
 
 namespace rostermill {
 
@@ -85,7 +85,8 @@ public:
     void IncludeAll() { moveAll(Side::Source, Side::Destination); }
     void ExcludeAll() { moveAll(Side::Destination, Side::Source); }
 
-    // The department list text of the chosen list, in its order: code, ",", name, ",".
+    // The department list text of the chosen list, in its order, in the stored form of
+    // rostermill/DepartmentList.h (code, ",", name, "," for every department).
     std::string SaveText() const;
 
 private:

@@ -1,0 +1,111 @@
+// The database setup dialog: it shows the main window's connection string masked, builds
+// on that connection, and stores the connection's string, never the box's text.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "common/BioStarConnectionString.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "rostermill/DatabaseConfiguration.h"
+#include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/TempDir.h"
+#include "ui/ScriptedMessageBoxes.h"
+
+using testing_support::TempDir;
+using rostermill::TfrmDatabaseConfig;
+
+namespace {
+
+class DatabaseConfig : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string registry = dir.path() + "hklm";
+    ui::ScriptedMessageBoxes boxes;
+    platform::OdbcConnection connection;
+    std::vector<std::string> builderStartedWith;
+    std::string builderAnswer;  // empty: the user cancels the builder
+
+    rostermill::ConnectionStringBuilder builder() {
+        return [this](QWidget*, const std::string& initial) {
+            builderStartedWith.push_back(initial);
+            return builderAnswer.empty() ? initial : builderAnswer;
+        };
+    }
+    std::string stored() const { return common::readConnectionString(registry); }
+};
+
+TEST_F(DatabaseConfig, ShowsTheConnectionsStringWithThePasswordMasked) {
+    connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;UID=sa;PWD=Secret7;");
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.show();
+    const auto shown = dialog.edConnectionString->text().toStdString();
+    EXPECT_NE(shown.find("Database=/data/BioStar.db"), std::string::npos);
+    EXPECT_EQ(shown.find("Secret7"), std::string::npos);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Database Setup");
+    EXPECT_EQ(dialog.Button1->toolTip().toStdString(), "Build Connection String");
+}
+
+TEST_F(DatabaseConfig, SaveStoresTheConnectionsStringNotTheTypedText) {
+    connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;PWD=Secret7;");
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.show();
+    dialog.edConnectionString->setText("Driver=Typed;Database=elsewhere;");
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "Driver=SQLite3;Database=/data/BioStar.db;PWD=Secret7;");
+    EXPECT_EQ(testing_support::readFile(registry + "/Software/BioStar to Hourwise Rerodidi.reg").find("Secret7"),
+              std::string::npos)
+        << "the registry holds the protected form";
+}
+
+TEST_F(DatabaseConfig, SaveWithNoStringStoresTheEmptyString) {
+    common::writeConnectionString(registry, "Driver=SQLite3;Database=/old.db;");
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.BitBtn1Click();
+    EXPECT_EQ(stored(), "");
+}
+
+TEST_F(DatabaseConfig, BuiltThenCancelledKeepsTheRegistryButChangesTheConnection) {
+    common::writeConnectionString(registry, "Driver=SQLite3;Database=/old.db;");
+    connection.setConnectionString("Driver=SQLite3;Database=/old.db;");
+    builderAnswer = "Driver=SQLite3;Database=/new.db;";
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.show();
+    dialog.Button1->click();
+    EXPECT_EQ(builderStartedWith, std::vector<std::string>{"Driver=SQLite3;Database=/old.db;"});
+    EXPECT_EQ(dialog.edConnectionString->text().toStdString(), "Driver=SQLite3;Database=/new.db;");
+    dialog.BitBtn2->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(stored(), "Driver=SQLite3;Database=/old.db;");
+    EXPECT_EQ(connection.connectionString(), "Driver=SQLite3;Database=/new.db;");
+}
+
+TEST_F(DatabaseConfig, CancelledBuilderLeavesTheStringButClosesTheConnection) {
+    fixtures::BioStarFixture bioStar(dir.file("BioStar.db"));
+    connection.setConnectionString(bioStar.connectionString());
+    connection.open();
+    ASSERT_TRUE(connection.isOpen());
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.Button1Click();
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(connection.connectionString(), bioStar.connectionString());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(DatabaseConfig, KeyThatCannotBeMadeWritesNothingAndStillEndsWithOk) {
+    testing_support::writeFile(registry, "a file where the registry folder should be");
+    connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.show();
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(testing_support::readFile(registry), "a file where the registry folder should be");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The department selection dialog as the user sees it: sorted lists whose items carry their
+// department's number, moves by button and by double-click, button states, Save and Cancel.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "rostermill/BioStarDepartments.h"
+#include "ui/ScriptedMessageBoxes.h"
+
+using rostermill::DepartmentRecord;
+using rostermill::TfrmDepartmentSelection;
+
+namespace {
+
+std::vector<std::string> texts(const QListWidget* list) {
+    std::vector<std::string> result;
+    for (int i = 0; i < list->count(); ++i) result.push_back(list->item(i)->text().toStdString());
+    return result;
+}
+
+std::vector<int> numbers(const QListWidget* list) {
+    std::vector<int> result;
+    for (int i = 0; i < list->count(); ++i)
+        result.push_back(list->item(i)->data(TfrmDepartmentSelection::NumberRole).toInt());
+    return result;
+}
+
+// As a user does it: a click that selects the item, then the double-click.
+void doubleClick(QListWidget* list, int row) {
+    const QPointF at = list->visualItemRect(list->item(row)).center();
+    const QPointF global = list->viewport()->mapToGlobal(at);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+struct Buttons {
+    bool include, includeAll, exclude, excludeAll;
+    bool operator==(const Buttons&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Buttons& b) {
+    return out << "{Include " << b.include << ", Include All " << b.includeAll << ", Exclude " << b.exclude
+               << ", Exclude All " << b.excludeAll << "}";
+}
+
+class DepartmentDialog : public ::testing::Test {
+protected:
+    std::vector<DepartmentRecord> available = std::vector<DepartmentRecord>(1000);
+    std::vector<DepartmentRecord> chosen = std::vector<DepartmentRecord>(1000);
+    std::string departmentList = "7,Workshop,";
+    ui::ScriptedMessageBoxes boxes;
+
+    void SetUp() override {
+        const std::vector<std::pair<std::string, std::string>> rows{
+            {"7", "Workshop"}, {"3", "Sales"}, {"12", "Admin"}, {"5", "Stores"}, {"9", "Stores"}, {"4", "café"}};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            available[i].Code = rows[i].first;
+            available[i].Name = rows[i].second;
+        }
+    }
+    Buttons buttons(const TfrmDepartmentSelection& d) const {
+        return {d.IncludeBtn1->isEnabled(), d.IncAllBtn1->isEnabled(), d.ExcludeBtn1->isEnabled(),
+                d.ExAllBtn1->isEnabled()};
+    }
+};
+
+TEST_F(DepartmentDialog, OpensWithSortedListsWhoseItemsCarryTheirNumber) {
+    chosen[0] = {"9", "Stores", 0};
+    chosen[1] = {"7", "Workshop", 0};
+    TfrmDepartmentSelection dialog(available, chosen, departmentList, boxes);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Department Selection");
+    EXPECT_EQ(texts(dialog.srcList), (std::vector<std::string>{"Admin", "café", "Sales", "Stores"}));
+    EXPECT_EQ(numbers(dialog.srcList), (std::vector<int>{3, 6, 2, 4}));
+    EXPECT_EQ(texts(dialog.dstList), (std::vector<std::string>{"Stores", "Workshop"}));
+    EXPECT_EQ(numbers(dialog.dstList), (std::vector<int>{5, 1}));
+    EXPECT_EQ(buttons(dialog), (Buttons{true, true, false, false})) << "opening recomputes nothing";
+}
+
+TEST_F(DepartmentDialog, IncludeMovesTheSelectionAndSelectsTheNextItem) {
+    TfrmDepartmentSelection dialog(available, chosen, departmentList, boxes);
+    dialog.show();
+    dialog.srcList->item(1)->setSelected(true);  // café
+    dialog.srcList->item(2)->setSelected(true);  // Sales
+    dialog.IncludeBtn1->click();
+    EXPECT_EQ(texts(dialog.srcList), (std::vector<std::string>{"Admin", "Stores", "Stores", "Workshop"}));
+    EXPECT_EQ(texts(dialog.dstList), (std::vector<std::string>{"café", "Sales"}));
+    ASSERT_EQ(dialog.srcList->selectedItems().size(), 1);
+    EXPECT_EQ(dialog.srcList->selectedItems().front()->text().toStdString(), "Stores");
+    EXPECT_EQ(buttons(dialog), (Buttons{true, true, true, true}));
+}
+
+TEST_F(DepartmentDialog, DoubleClickMovesWhateverTheButtonsSay) {
+    chosen[0] = {"3", "Sales", 0};
+    TfrmDepartmentSelection dialog(available, chosen, departmentList, boxes);
+    dialog.show();
+    dialog.IncAllBtn1->click();
+    EXPECT_EQ(dialog.srcList->count(), 0);
+    EXPECT_EQ(buttons(dialog), (Buttons{true, true, false, false})) << "Include All recomputes nothing";
+
+    doubleClick(dialog.dstList, 0);  // Admin
+    EXPECT_EQ(texts(dialog.srcList), std::vector<std::string>{"Admin"});
+    EXPECT_EQ(dialog.dstList->count(), 5);
+    EXPECT_EQ(buttons(dialog), (Buttons{true, true, true, true}));
+}
+
+TEST_F(DepartmentDialog, SaveBuildsTheListInTheChosenListsOrder) {
+    chosen[0] = {"7", "Workshop", 0};
+    chosen[1] = {"9", "Stores", 0};
+    chosen[2] = {"12", "Admin", 0};
+    TfrmDepartmentSelection dialog(available, chosen, departmentList, boxes);
+    dialog.show();
+    dialog.SpeedButton1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(departmentList, "12,Admin,9,Stores,7,Workshop,");
+}
+
+TEST_F(DepartmentDialog, CancelKeepsTheListText) {
+    TfrmDepartmentSelection dialog(available, chosen, departmentList, boxes);
+    dialog.show();
+    dialog.IncAllBtn1->click();
+    dialog.SpeedButton2->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(departmentList, "7,Workshop,");
+}
+
+TEST_F(DepartmentDialog, SavingAnEmptyChoiceStoresEmptyText) {
+    chosen[0] = {"7", "Workshop", 0};
+    TfrmDepartmentSelection dialog(available, chosen, departmentList, boxes);
+    dialog.show();
+    ASSERT_FALSE(dialog.ExcludeBtn1->isEnabled());
+    doubleClick(dialog.dstList, 0);
+    EXPECT_EQ(dialog.dstList->count(), 0);
+    EXPECT_EQ(buttons(dialog), (Buttons{true, true, false, false})) << "an Exclude that empties its list";
+    dialog.SpeedButton1->click();
+    EXPECT_EQ(departmentList, "");
+}
+
+}  // namespace
