@@ -74,14 +74,25 @@ void writeAll(int fd, const unsigned char* data, std::size_t size, const std::st
     }
 }
 
+// Folders made for the key are readable by every account whatever the umask, as the
+// registry's folders are: the key must be reachable by the programs under any user.
+void makeFolders(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return;
+    if (folder.has_parent_path() && folder.parent_path() != folder) makeFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0755) == 0) {
+        ::chmod(folder.c_str(), 0755);
+    } else if (errno != EEXIST) {
+        throw std::runtime_error("cannot make the folder " + folder.string() + ": " + systemReason());
+    }
+}
+
 // Makes a new key file atomically. The finished temporary file is linked to its name,
 // which fails when the name already exists: when two programs start at once the first
 // key made wins and the other program reads it, so no sealed value is ever orphaned.
 void makeKeyFile(const std::string& keyFile) {
     std::filesystem::path path(keyFile);
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    if (error) throw std::runtime_error("cannot make the folder of " + keyFile + ": " + error.message());
+    if (path.has_parent_path()) makeFolders(path.parent_path());
 
     std::string temporary = keyFile + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());

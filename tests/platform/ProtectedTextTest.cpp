@@ -117,6 +117,9 @@ TEST_F(ProtectedText, KeyFileIsMadeOnceWithItsFolderAndReused) {
     ASSERT_TRUE(testing_support::fileExists(keyFile));
     std::string key = testing_support::readFile(keyFile);
     EXPECT_EQ(key.size(), 32u);
+    struct stat folder {};
+    ASSERT_EQ(::stat((dir.path() + "hklm").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0755u);
 
     std::string second = protectText("second", keyFile);
     EXPECT_EQ(testing_support::readFile(keyFile), key);
