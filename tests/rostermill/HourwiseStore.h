@@ -1,0 +1,42 @@
+#pragma once
+// Writes Rostermill's connection file (HourwiseRerodidi.con) in a program folder through
+// the store itself, with the password scrambled as the programs keep it.
+#include "common/MessageSink.h"
+#include "common/PasswordScrambler.h"
+#include "common/untRegistryStore.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdint>
+#include <string>
+
+namespace testing_support {
+
+struct HourwiseStoreValues {
+    std::uint8_t protocol = 0;
+    std::string server = "localhost";
+    std::string path;  // folder with its trailing "/"
+    std::string name = "HW.FDB";
+    std::string user = "SYSDBA";
+    std::string password;  // plain
+};
+
+class SilentSink : public common::MessageSink {
+public:
+    void showError(const std::string&) override {}
+};
+
+inline void writeHourwiseStore(const std::string& programFolder, const std::string& registryRoot,
+                               const HourwiseStoreValues& values) {
+    SilentSink sink;
+    common::TRegistryStore store(common::StoreConfiguration::Rostermill, programFolder, registryRoot, sink);
+    writeFile(store.connectionFilePath(), "[Connection]\n");
+    store.DatabasePath = values.path;
+    store.DatabaseServer = values.server;
+    store.DatabaseName = values.name;
+    store.UserName = values.user;
+    store.Password = common::ScramblePassword(values.password);
+    store.Protocol = values.protocol;
+    store.SaveSettings();
+}
+
+}  // namespace testing_support
