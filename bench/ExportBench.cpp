@@ -138,6 +138,7 @@ struct ChildFigures {
     bool ok = false;
     double wallSeconds = 0;  // measured by the parent, process start to exit
     long peakKilobytes = 0;  // the child's peak resident size
+    double cpuSeconds = 0;   // user and system time of the child
 };
 
 ChildFigures runChild(const std::vector<std::string>& arguments, const std::string& standardInput = {}) {
@@ -162,13 +163,16 @@ ChildFigures runChild(const std::vector<std::string>& arguments, const std::stri
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return figures;
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.peakKilobytes = usage.ru_maxrss;
+    figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;
 }
 
-void printFigures(const char* name, long long rows, double seconds, long peakKilobytes) {
-    std::printf("%-34s %10lld rows %8.2f s %12.0f rows/s %9.1f MB peak\n", name, rows, seconds,
-                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0, peakKilobytes / 1024.0);
+void printFigures(const char* name, long long rows, double seconds, const ChildFigures& child) {
+    std::printf("%-34s %10lld rows %8.2f s %10.0f rows/s %8.2f s cpu %8.1f MB peak\n", name, rows, seconds,
+                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0, child.cpuSeconds,
+                child.peakKilobytes / 1024.0);
 }
 
 }  // namespace
@@ -240,12 +244,14 @@ int main(int argc, char** argv) {
     long long lines = 0;
     for (char c : readText(dir + "Clocks.dat")) lines += c == '\n';
 
-    std::printf("Date-range export of every event (wall time of the run; peak resident size of its process)\n");
-    printFigures("sqlite3 shell, statement to file", shellRows, shell.wallSeconds, shell.peakKilobytes);
-    printFigures("bare ODBC fetch, rows dropped", bareRows, bareSeconds, bare.peakKilobytes);
-    printFigures("export run to clock file", exportRows, exportSeconds, exported.peakKilobytes);
+    std::printf("Date-range export of every event (wall time of the run; user and system time and peak\n"
+                "resident size of its process, start-up and database opening included)\n");
+    printFigures("sqlite3 shell, statement to file", shellRows, shell.wallSeconds, shell);
+    printFigures("bare ODBC fetch, rows dropped", bareRows, bareSeconds, bare);
+    printFigures("export run to clock file", exportRows, exportSeconds, exported);
     std::printf("\n  clock lines written: %lld\n", lines);
-    std::printf("  export time / shell time: %.2f (goal: at most 1.30)\n", exportSeconds / shell.wallSeconds);
+    std::printf("  export time / shell time: %.2f (goal: at most 1.30); cpu time: %.2f\n",
+                exportSeconds / shell.wallSeconds, exported.cpuSeconds / shell.cpuSeconds);
     std::printf("  export peak - bare fetch peak: %.1f MB (goal: at most 80 MB)\n",
                 (exported.peakKilobytes - bare.peakKilobytes) / 1024.0);
     if (temporary) {

@@ -14,6 +14,10 @@
 //   run.run({.kind = TabSheet1 active ? ExportKind::NewClockings : ExportKind::DateRange,
 //            .from = DateTimePicker1's date, .to = DateTimePicker2's date});
 //
+// Settings it refuses before any query (an error box naming the setting and the value):
+// event codes or reader numbers that are not whole decimal numbers, a column name outside
+// sFieldValue1..sFieldValue20, more than 1000 readers (the reader table's capacity).
+//
 // Failures the run does not handle itself (a settings write, the query, the clock file,
 // a write) leave run() as exceptions; the window shows their what() in its standard
 // error box. Before such an exception leaves, the run has closed what it opened and
