@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include "common/BioStarConnectionString.h"
@@ -111,6 +113,8 @@ struct MaskCase {
     const char* text;
     const char* masked;
 };
+// Rows show by name in test listings.
+void PrintTo(const MaskCase& row, std::ostream* out) { *out << row.name; }
 
 class MaskConnectionPassword : public ::testing::TestWithParam<MaskCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/EmployeeNumberFields.h"
 
 using common::EmployeeNumberFields;
@@ -20,6 +22,8 @@ struct FindCase {
     const char* column;
     int index;
 };
+// Rows show by name in test listings.
+void PrintTo(const FindCase& row, std::ostream* out) { *out << row.name; }
 
 class FindEmployeeNumberFieldTest : public ::testing::TestWithParam<FindCase> {};
 

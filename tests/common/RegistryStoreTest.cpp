@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -161,6 +163,8 @@ struct FileTextCase {
     std::string TRegistryStore::*field;
     std::string expected;
 };
+// Rows show by name in test listings.
+void PrintTo(const FileTextCase& row, std::ostream* out) { *out << row.name; }
 
 class ConnectionFileText : public RegistryStore, public ::testing::WithParamInterface<FileTextCase> {};
 
@@ -211,6 +215,7 @@ struct FileProtocolCase {
     const char* text;
     int expected;
 };
+void PrintTo(const FileProtocolCase& row, std::ostream* out) { *out << row.name; }
 
 class ConnectionFileProtocol : public RegistryStore, public ::testing::WithParamInterface<FileProtocolCase> {};
 
@@ -284,6 +289,7 @@ struct PasswordCase {
     const char* name;
     std::string scrambled;
 };
+void PrintTo(const PasswordCase& row, std::ostream* out) { *out << row.name; }
 
 class StoredPassword : public RegistryStore, public ::testing::WithParamInterface<PasswordCase> {};
 
@@ -399,6 +405,7 @@ struct FallbackCase {
     std::string TRegistryStore::*field;
     std::string expected;  // "<folder>" stands for the program's folder
 };
+void PrintTo(const FallbackCase& row, std::ostream* out) { *out << row.name; }
 
 // Every value present with a text of its own, so that a fallback can be told apart.
 std::map<std::string, std::string> fullKey(StoreConfiguration configuration) {
@@ -524,6 +531,7 @@ struct RegistryProtocolCase {
     const char* value;  // the text after "Protocol"=, or nullptr for a missing value
     int expected;
 };
+void PrintTo(const RegistryProtocolCase& row, std::ostream* out) { *out << row.name; }
 
 class RegistryProtocol : public RegistryStore, public ::testing::WithParamInterface<RegistryProtocolCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/StoredPasswordText.h"
 #include "platform/AsciiText.h"
 
@@ -21,6 +23,8 @@ struct StoredCase {
     bool escapedInFile;
     bool escapedInRegistry;
 };
+// Rows show by name in test listings.
+void PrintTo(const StoredCase& row, std::ostream* out) { *out << row.name; }
 
 class StoredPasswordText : public ::testing::TestWithParam<StoredCase> {};
 

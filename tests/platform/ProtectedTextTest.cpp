@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +77,8 @@ struct TamperCase {
     const char* name;
     std::string (*change)(const std::string& stored);
 };
+// Rows show by name in test listings.
+void PrintTo(const TamperCase& row, std::ostream* out) { *out << row.name; }
 
 class TamperedText : public ProtectedText, public ::testing::WithParamInterface<TamperCase> {};
 
