@@ -1,0 +1,91 @@
+// The real program, started as a user's scheduler would start it: "Clockferry AUTO" in a
+// program folder of its own, with Punchloader beside it, a SQLite BioStar and a registry
+// folder holding the connection string. It must export, store "Last ID", hand the clock
+// file to Punchloader and end by itself.
+#include "common/BioStarConnectionString.h"
+#include "platform/IniFile.h"
+#include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string binDir() {
+    const char* fromEnvironment = std::getenv("CLOCKFERRY_BIN_DIR");
+    return fromEnvironment ? fromEnvironment : BIN_DIR;
+}
+
+bool waitForText(const std::string& path, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (!testing_support::readFile(path).empty()) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
+    for (const char* program : {"Clockferry", "Punchloader"})
+        ASSERT_TRUE(fs::exists(binDir() + "/" + program)) << program << " is not built in " << binDir();
+
+    testing_support::TempDir dir;
+    // The program folder is the executable's own folder with links resolved: copies, not links.
+    const std::string folder = dir.file("program/");
+    fs::create_directories(folder);
+    for (const char* program : {"Clockferry", "Punchloader"})
+        fs::copy_file(binDir() + "/" + program, folder + program);
+
+    fixtures::BioStarFixture biostar(dir.file("BioStar.db"));
+    biostar.addEventKind(43, "Identify success");
+    biostar.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .departmentIdn = 0, .customFields = {{1, "1234"}}});
+    biostar.addEvent({.logIdn = 1001, .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 0, 0), .readerIdn = 542,
+                      .eventIdn = 43, .userId = 7, .tnaEvent = 1});
+    biostar.addEvent({.logIdn = 1005, .dateTime = fixtures::bioStarTime(2010, 1, 2, 7, 30, 0), .readerIdn = 17,
+                      .eventIdn = 44, .userId = 7, .tnaEvent = 0});
+    biostar.addEvent({.logIdn = 999, .dateTime = fixtures::bioStarTime(2009, 12, 31, 9, 0, 0), .readerIdn = 542,
+                      .eventIdn = 43, .userId = 7, .tnaEvent = 1});
+
+    const std::string registryRoot = dir.file("hklm");
+    fs::create_directories(registryRoot);
+    ASSERT_TRUE(common::writeConnectionString(registryRoot, biostar.connectionString()));
+
+    platform::IniFile ini(folder + "Clockferry.INI");
+    ini.writeString("Readers", "542", "BOTH");
+    ini.writeString("Readers", "17", "IN");
+    ini.writeInteger("Data File", "Last ID", 1000);
+    ini.writeBool("Interface", "Run Punch Loader", true);
+    ini.writeString("Interface", "Punch Loader path", folder + "Punchloader");
+
+    QProcess clockferry;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HKLM_ROOT", QString::fromStdString(registryRoot));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    clockferry.setProcessEnvironment(environment);
+    clockferry.setWorkingDirectory(QString::fromStdString(dir.path()));
+    clockferry.start(QString::fromStdString(folder + "Clockferry"), {"AUTO"});
+    ASSERT_TRUE(clockferry.waitForStarted(10000));
+    ASSERT_TRUE(clockferry.waitForFinished(60000)) << "Clockferry AUTO did not end by itself";
+    EXPECT_EQ(clockferry.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(clockferry.exitCode(), 0) << clockferry.readAllStandardError().toStdString();
+
+    EXPECT_EQ(testing_support::readFile(folder + "Clocks.dat"),
+              "00001234 01/01/2010 12:00:00 O 0000000542\r\n"
+              "00001234 02/01/2010 07:30:00 I 0000000017\r\n");
+    EXPECT_EQ(ini.readInteger("Data File", "Last ID", -1), 1005);
+    EXPECT_TRUE(fs::exists(folder + "Error.txt"));
+
+    // Punchloader is not waited for: give it a moment to write its log line.
+    ASSERT_TRUE(waitForText(folder + "Punchloader.log", 10000));
+    const std::string log = testing_support::readFile(folder + "Punchloader.log");
+    EXPECT_NE(log.find("args: \"" + folder + "Clocks.dat\" AUTO; good 2, bad 0"), std::string::npos) << log;
+}
+
+}  // namespace
