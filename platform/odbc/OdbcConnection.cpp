@@ -7,23 +7,6 @@
 
 namespace platform {
 
-void rethrowAsOdbcError() {
-    try {
-        throw;
-    } catch (const OdbcError&) {
-        throw;
-    } catch (const soci::odbc_soci_error& e) {
-        // The driver's diagnostic record alone; the library's own wrapping adds the statement.
-        throw OdbcError(reinterpret_cast<const char*>(e.odbc_error_message()));
-    } catch (const soci::soci_error& e) {
-        throw OdbcError(e.get_error_message());
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw OdbcError(e.what());
-    }
-}
-
 OdbcConnection::OdbcConnection() = default;
 
 OdbcConnection::OdbcConnection(std::string connectionString)
