@@ -86,6 +86,8 @@ Tmain_frm::Tmain_frm(ClockferryEnvironment environment, QWidget* parent)
             if (reason == QSystemTrayIcon::DoubleClick) Show1Click();
         });
     }
+    // Fixed and centred before FormCreate, so that a setup dialog opened there is centred too.
+    fixSizeAndCentre();
     FormCreate();
 }
 
@@ -249,6 +251,17 @@ void Tmain_frm::buildMenus() {
     connect(CaptionButton1, &QToolButton::clicked, this, [this] { CaptionButton1Click(); });
 }
 
+void Tmain_frm::fixSizeAndCentre() {
+    // The client area has the fixed size; the menu bar lies outside it, as a title bar does.
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
 RunMode Tmain_frm::runMode() const { return RunModeFromArgument(firstArgumentOf(environment_.arguments)); }
 
 void Tmain_frm::setVersionTexts() {
@@ -278,14 +291,6 @@ void Tmain_frm::FormCreate() {
         else
             openSystemSetup();
     });
-    // Centred on the screen, at the fixed client size (the menu bar lies outside it).
-    adjustSize();
-    setFixedSize(sizeHint());
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void Tmain_frm::showEvent(QShowEvent* event) {

@@ -121,6 +121,7 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    void fixSizeAndCentre();
     void setVersionTexts();
     void openReaderSetup();
     void openSystemSetup();
