@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include <QDate>
+#include "rostermill/ImportRun.h"
 
 class QWidget;
 
@@ -27,7 +27,7 @@ struct RostermillEnvironment {
     ui::MessageBoxes* boxes = nullptr;   // not owned; outlives the windows
 
     // Today's date: the employment date of every employee a run inserts.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<std::chrono::year_month_day()> today = localToday;
     // The pause at the end of a run, without handling window events.
     std::function<void(int milliseconds)> sleep = [](int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

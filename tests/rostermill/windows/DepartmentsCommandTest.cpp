@@ -1,0 +1,125 @@
+// The "Departments" menu command: BioStar's departments and the stored choice into the
+// dialog, the dialog's Save or Cancel back into the settings file.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "rostermill/BioStarDepartments.h"
+#include "tests/rostermill/windows/MainWindowFixture.h"
+#include "tests/ui/ModalDriver.h"
+
+using rostermill::TfrmDepartmentSelection;
+using rostermill_test::MainWindowFixture;
+
+namespace {
+
+std::vector<std::string> texts(const QListWidget* list) {
+    std::vector<std::string> result;
+    for (int i = 0; i < list->count(); ++i) result.push_back(list->item(i)->text().toStdString());
+    return result;
+}
+
+struct SeenLists {
+    std::vector<std::string> available;
+    std::vector<std::string> chosen;
+};
+
+class DepartmentsCommand : public MainWindowFixture {
+protected:
+    void storeChoice(const std::string& text) {
+        platform::IniFile(iniPath()).writeString("Departments", "Department names", text);
+    }
+    // Runs the command; the dialog, once shown, is noted and closed with Save or Cancel.
+    SeenLists choose(bool save, const std::function<void(TfrmDepartmentSelection*)>& act = {}) {
+        SeenLists seen;
+        ui_test::whenShown<TfrmDepartmentSelection>([&](TfrmDepartmentSelection* dialog) {
+            seen = {texts(dialog->srcList), texts(dialog->dstList)};
+            if (act) act(dialog);
+            (save ? dialog->SpeedButton1 : dialog->SpeedButton2)->click();
+        });
+        window->DEPARTMENTS1->trigger();
+        return seen;
+    }
+};
+
+TEST_F(DepartmentsCommand, NoStoredChoiceOffersEveryDepartmentAndWritesTheKey) {
+    storeConnectionString();
+    open();
+    const auto seen = choose(false);
+    EXPECT_EQ(seen.available, (std::vector<std::string>{"Sales", "Stores", "Workshop"}));
+    EXPECT_TRUE(seen.chosen.empty());
+    EXPECT_EQ(storedDepartments(), "") << "the key exists after the command, even on Cancel";
+    EXPECT_FALSE(window->ADOConnection1.isOpen()) << "closed at the command's end";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(DepartmentsCommand, RenamedAndDeletedDepartmentsDroppedOnSave) {
+    storeConnectionString();
+    storeChoice("7,Workshop,3,Sales,12,Gone,9,Stores,9,Stores,");
+    bioStar->execute("UPDATE TB_USER_DEPT SET sName = 'Workshop North' WHERE nDepartmentIdn = 7");
+    open();
+    const auto seen = choose(true);
+    EXPECT_EQ(seen.available, std::vector<std::string>{"Workshop North"});
+    EXPECT_EQ(seen.chosen, (std::vector<std::string>{"Sales", "Stores"})) << "stored twice, shown once";
+    EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,");
+    EXPECT_EQ(window->state().DepartmentList, "3,Sales,9,Stores,");
+}
+
+TEST_F(DepartmentsCommand, CancelKeepsTheStoredList) {
+    storeConnectionString();
+    storeChoice("7,Workshop,12,Gone,");
+    open();
+    const auto seen = choose(false, [](TfrmDepartmentSelection* dialog) { dialog->IncAllBtn1->click(); });
+    EXPECT_EQ(seen.chosen, std::vector<std::string>{"Workshop"});
+    EXPECT_EQ(storedDepartments(), "7,Workshop,12,Gone,");
+}
+
+TEST_F(DepartmentsCommand, SaveStoresAlphabeticalOrderAndAnEmptyChoiceAsEmptyText) {
+    storeConnectionString();
+    storeChoice("9,Stores,3,Sales,");
+    open();
+    choose(true);
+    EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,");
+    choose(true, [](TfrmDepartmentSelection* dialog) { dialog->ExcludeBtn1Click(); dialog->ExAllBtn1Click(); });
+    EXPECT_EQ(storedDepartments(), "");
+}
+
+TEST_F(DepartmentsCommand, TwoDepartmentsOfOneNameKeepTheirCodes) {
+    bioStar->addDepartment(11, "Stores");
+    storeConnectionString();
+    storeChoice("11,Stores,");
+    open();
+    const auto seen = choose(true, [](TfrmDepartmentSelection* dialog) {
+        dialog->srcList->item(1)->setSelected(true);  // Sales, Stores(9), Workshop: the other Stores
+        dialog->IncludeBtn1->click();
+    });
+    EXPECT_EQ(seen.available, (std::vector<std::string>{"Sales", "Stores", "Workshop"}));
+    EXPECT_EQ(seen.chosen, std::vector<std::string>{"Stores"});
+    const auto stored = storedDepartments();
+    EXPECT_TRUE(stored == "11,Stores,9,Stores," || stored == "9,Stores,11,Stores,") << stored;
+}
+
+TEST_F(DepartmentsCommand, MoreThanATableOfDepartmentsOffersTheFirstThousand) {
+    bioStar->execute("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1104) "
+                     "INSERT INTO TB_USER_DEPT (nDepartmentIdn, sName) SELECT i, printf('D%04d', i) FROM n");
+    storeConnectionString();
+    open();
+    const auto seen = choose(false);
+    EXPECT_EQ(seen.available.size(), 1000u);
+    EXPECT_EQ(seen.available.front(), "D0100");
+}
+
+TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
+    ASSERT_TRUE(common::writeConnectionString(registryRoot, "Driver=NoSuchDriver;Database=x;"));
+    open();
+    window->DEPARTMENTS1->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().kind, ui::BoxKind::Error);
+    EXPECT_EQ(boxes.shown().front().text.rfind("Error opening database [", 0), 0u) << boxes.shown().front().text;
+    EXPECT_EQ(boxes.shown().front().text.back(), ']');
+    EXPECT_FALSE(testing_support::fileExists(iniPath()));
+}
+
+}  // namespace
