@@ -70,6 +70,16 @@ private:
     platform::OdbcConnection& connection_;
 };
 
+// Counts a setup dialog as open for as long as it is shown.
+class DialogOpen {
+public:
+    explicit DialogOpen(int& openDialogs) : openDialogs_(openDialogs) { ++openDialogs_; }
+    ~DialogOpen() { --openDialogs_; }
+
+private:
+    int& openDialogs_;
+};
+
 }  // namespace
 
 Tmain_frm::Tmain_frm(ClockferryEnvironment environment, QWidget* parent)
@@ -313,6 +323,9 @@ void Tmain_frm::FormShow() {
 }
 
 void Tmain_frm::Timer1Timer() {
+    // While a setup dialog is open the start waits for it (the timer ticks on): a run must
+    // not read settings or use the connection that the dialog is changing.
+    if (openDialogs_ > 0) return;
     ui::runGuarded(boxes_, [&] {
         Timer1->stop();
         BitBtn1Click();
@@ -321,9 +334,13 @@ void Tmain_frm::Timer1Timer() {
 
 void Tmain_frm::Timer2Timer() {
     ui::runGuarded(boxes_, [&] {
-        --countdown_;
-        setWindowTitle("Seconds remaining : " + QString::number(countdown_));
+        if (countdown_ > 0) {
+            --countdown_;
+            setWindowTitle("Seconds remaining : " + QString::number(countdown_));
+        }
         if (countdown_ <= 0) {
+            // At 0 with a setup dialog open, the countdown waits there until it closes.
+            if (openDialogs_ > 0) return;
             Timer2->stop();
             BitBtn1Click();
         }
@@ -434,6 +451,7 @@ void Tmain_frm::READERSETUP1Click() {
 }
 
 void Tmain_frm::openReaderSetup() {
+    DialogOpen open(openDialogs_);
     TfrmReaders dialog(this, state_.readers, environment_.iniPath, boxes_);
     dialog.exec();
 }
@@ -444,6 +462,7 @@ void Tmain_frm::SYSTEMSETUP1Click() {
 }
 
 void Tmain_frm::openSystemSetup() {
+    DialogOpen open(openDialogs_);
     TfrmSytemSetup dialog(this, environment_, state_, ADOConnection1, this);
     if (dialog.exec() == QDialog::Accepted) setVersionTexts();
 }
@@ -458,6 +477,7 @@ void Tmain_frm::EventCodes1Click() {
             return;
         }
         ConnectionCloser closer(ADOConnection1);
+        DialogOpen open(openDialogs_);
         qryEventCodes.clearSql();
         qryEventCodes.addLine("SELECT * FROM TB_EVENT_DATA ORDER BY nEventIdn");
         TEventCodes_frm dialog(this, qryEventCodes, environment_.iniPath, boxes_);

@@ -134,6 +134,7 @@ private:
     ExportRun run_;
     std::unique_ptr<ui::TrayIcon> trayIcon_;
     int countdown_ = 0;
+    int openDialogs_ = 0;  // setup dialogs being shown
     bool shownOnce_ = false;
     bool closeWhenRunReturns_ = false;
     bool closed_ = false;

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -216,6 +217,29 @@ TEST_F(MainWindow, ACountdownStepShowsTheSecondsLeft) {
     form.Timer2Timer();
     EXPECT_EQ(form.windowTitle(), "Seconds remaining : 29");
     EXPECT_EQ(form.countdown(), 29);
+}
+
+TEST_F(MainWindow, ACountdownReachingZeroWaitsForAnOpenSetupDialog) {
+    auto& form = open({"TIMED"});
+    form.Timer1->stop();
+    form.startCountdown(1);
+    form.Timer2->stop();
+    std::optional<ExportOutcome> outcomeWhileOpen;
+    whenDialogShows<clockferry::TfrmReaders>([&](clockferry::TfrmReaders& dialog) {
+        form.Timer2Timer();
+        form.Timer2Timer();
+        outcomeWhileOpen = form.lastOutcome();
+        dialog.BitBtn2Click();
+    });
+    form.READERSETUP1Click();
+    EXPECT_FALSE(outcomeWhileOpen.has_value());
+    EXPECT_EQ(form.countdown(), 0);
+    EXPECT_EQ(form.windowTitle(), "Seconds remaining : 0");
+    form.Timer2Timer();
+    EXPECT_EQ(form.lastOutcome(), ExportOutcome::Completed);
+    EXPECT_EQ(form.windowTitle(), "Seconds remaining : 0");
+    EXPECT_EQ(lastId(), 1002);
+    form.Timer2->stop();
 }
 
 TEST_F(MainWindow, TimedCloseAnsweredNoHidesAndGoesOn) {
