@@ -4,6 +4,8 @@
 // three runs in a process of its own, so that each peak memory figure is its own.
 //
 //   export-bench [--events N] [--users N] [--keep DIR]
+//
+// With --keep, the files stay in DIR, and a BioStar database already there is used again.
 #include "clockferry/EventQuery.h"
 #include "clockferry/ExportRun.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -208,14 +210,19 @@ int main(int argc, char** argv) {
     }
     if (dir.back() != '/') dir += '/';
 
-    std::printf("Building a BioStar database of %zu events of %zu users in %s ...\n", sample.events, sample.users,
-                dir.c_str());
-    auto start = Clock::now();
-    {
-        fixtures::BioStarFixture db(dir + "BioStar.db");
-        fixtures::addSample(db, sample);
+    if (!temporary && access((dir + "BioStar.db").c_str(), F_OK) == 0) {
+        std::printf("Using the BioStar database in %s (remove it to build a new one)\n\n", dir.c_str());
+    } else {
+        std::printf("Building a BioStar database of %zu events of %zu users in %s ...\n", sample.events,
+                    sample.users, dir.c_str());
+        auto start = Clock::now();
+        {
+            fixtures::BioStarFixture db(dir + "BioStar.db");
+            fixtures::addSample(db, sample);
+        }
+        std::printf("  built in %.1f s\n\n", std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::printf("  built in %.1f s\n\n", std::chrono::duration<double>(Clock::now() - start).count());
+    std::remove((dir + "Clocks.dat").c_str());
 
     writeText(dir + "Clockferry.INI", "[Readers]\r\n1=IN\r\n2=BOTH\r\n[Output File]\r\nPath=" + dir +
                                           "Clocks.dat\r\n");
