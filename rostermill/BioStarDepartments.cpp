@@ -122,11 +122,19 @@ void TfrmDepartmentSelection::takeSelection() {
 void TfrmDepartmentSelection::showList(Side side) {
     auto* widget = widgetFor(side);
     widget->clear();
+    QListWidgetItem* firstSelected = nullptr;
     for (const auto& department : choice_.list(side).items()) {
         auto* item = new QListWidgetItem(ui::fromBytes(department.name));
         item->setData(NumberRole, department.number);
         widget->addItem(item);
         item->setSelected(department.selected);
+        if (department.selected && !firstSelected) firstSelected = item;
+    }
+    // The keyboard goes on from the selected item, as it would had the list never been
+    // refilled.
+    if (firstSelected) {
+        widget->setCurrentItem(firstSelected, QItemSelectionModel::NoUpdate);
+        widget->scrollToItem(firstSelected);
     }
 }
 

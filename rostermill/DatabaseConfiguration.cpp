@@ -77,6 +77,7 @@ void TfrmDatabaseConfig::FormShow() { showConnectionString(); }
 
 void TfrmDatabaseConfig::showConnectionString() {
     edConnectionString->setText(ui::fromBytes(common::maskConnectionPassword(connection_.connectionString())));
+    edConnectionString->setCursorPosition(0);  // the driver and server, not the tail, in view
 }
 
 void TfrmDatabaseConfig::Button1Click() {

@@ -203,8 +203,11 @@ void Tmain_frm::closeEvent(QCloseEvent* event) {
         return;
     }
     Timer1->stop();
-    QMainWindow::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    event->accept();
+    if (!closed_) {
+        closed_ = true;
+        emit closed();
+    }
 }
 
 void Tmain_frm::FormShow() {

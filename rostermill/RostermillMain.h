@@ -104,6 +104,7 @@ private:
     std::unique_ptr<RostermillState> state_;
     std::unique_ptr<ImportRun> importRun_;
     bool shownOnce_ = false;
+    bool closed_ = false;  // closed() is told once
     bool mergeEnabled_ = true;    // "&Merge" as the run modes want it
     bool runInProgress_ = false;  // the run's own handler is on the stack
     bool closeAfterRun_ = false;  // an AUTO run ended: close once it has returned
