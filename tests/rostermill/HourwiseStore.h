@@ -4,9 +4,9 @@
 #include "common/MessageSink.h"
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
-#include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 namespace testing_support {
@@ -29,7 +29,8 @@ inline void writeHourwiseStore(const std::string& programFolder, const std::stri
                                const HourwiseStoreValues& values) {
     SilentSink sink;
     common::TRegistryStore store(common::StoreConfiguration::Rostermill, programFolder, registryRoot, sink);
-    writeFile(store.connectionFilePath(), "[Connection]\n");
+    // The store works on the file once it exists.
+    std::ofstream(store.connectionFilePath(), std::ios::binary | std::ios::trunc) << "[Connection]\n";
     store.DatabasePath = values.path;
     store.DatabaseServer = values.server;
     store.DatabaseName = values.name;
