@@ -1,5 +1,6 @@
 #include "platform/firebird/FirebirdDatabase.h"
 
+#include "platform/firebird/EmbeddedLockFolder.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
 
@@ -16,6 +17,7 @@ FirebirdDatabase::~FirebirdDatabase() { close(); }
 
 void FirebirdDatabase::open(const FirebirdLocation& location) {
     close();
+    useReachableLockFolder();
     const std::string text = firebirdConnectText(location);
     try {
         session_ = std::make_unique<soci::session>(soci::firebird, text);

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 using platform::FirebirdDatabase;
 using platform::FirebirdError;
 using platform::FirebirdStatement;
@@ -165,6 +171,36 @@ TEST(FirebirdOpenTest, MissingFileGivesFirebirdsMessageAndStaysClosed) {
     }
     EXPECT_FALSE(db.isOpen());
     EXPECT_FALSE(db.isAlive());
+}
+
+}  // namespace
+
+namespace {
+
+// A user outside the firebird group cannot use the engine's shared lock folder; the layer
+// then gives the engine a private one. The child execs a fresh process, so that the
+// engine starts there as that user instead of being copied from this process.
+struct UnprivilegedCreate {
+    std::string tool;
+    std::string path;
+};
+
+int createAsNobody(void* argument) {
+    auto* job = static_cast<UnprivilegedCreate*>(argument);
+    ::unsetenv("FIREBIRD_LOCK");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::freopen("/dev/null", "w", stdout);
+    ::execl(job->tool.c_str(), job->tool.c_str(), job->path.c_str(), static_cast<char*>(nullptr));
+    return 126;
+}
+
+TEST(EmbeddedLockFolderTest, AUserOutsideTheFirebirdGroupCanUseALocalFile) {
+    testing_support::TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    UnprivilegedCreate job{std::string(BIN_DIR) + "/make-hourwise", dir.file("NOBODY.FDB")};
+    ASSERT_TRUE(testing_support::fileExists(job.tool)) << "build make-hourwise first";
+    EXPECT_EQ(testing_support::runUnprivileged(createAsNobody, &job), 0);
+    EXPECT_TRUE(testing_support::fileExists(job.path));
 }
 
 }  // namespace
