@@ -78,7 +78,7 @@ protected:
 
         std::random_device random;
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", random());
+        std::snprintf(suffix, sizeof suffix, "%08X", random());
         user = "RM_TEST_" + std::to_string(::getpid()) + "_" + suffix;
         password = std::string("pw ") + suffix;  // a blank, so the quoting reaches the server
         asSysdba({"CREATE USER " + user + " PASSWORD '" + password + "'",
