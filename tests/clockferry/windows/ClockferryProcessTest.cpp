@@ -88,4 +88,33 @@ TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
     EXPECT_NE(log.find("args: \"" + folder + "Clocks.dat\" AUTO; good 2, bad 0"), std::string::npos) << log;
 }
 
+struct WordCase {
+    const char* name;
+    const char* argument;
+    const char* outputBegins;
+};
+
+class ClockferryWithoutWindow : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ClockferryWithoutWindow, AnswersAndExitsWithoutADisplay) {
+    QProcess clockferry;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    // No display and no platform: a window could not even be created.
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+    clockferry.setProcessEnvironment(environment);
+    clockferry.start(QString::fromStdString(binDir() + "/Clockferry"), {GetParam().argument});
+    ASSERT_TRUE(clockferry.waitForFinished(20000));
+    EXPECT_EQ(clockferry.exitCode(), 0);
+    const std::string output = clockferry.readAllStandardOutput().toStdString();
+    EXPECT_EQ(output.rfind(GetParam().outputBegins, 0), 0u) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ClockferryWithoutWindow,
+    ::testing::Values(WordCase{"Help", "--help", "The following parameters can be used with this program."},
+                      WordCase{"Version", "--version", "BioStar -> Hourwise Rerodidi V"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
