@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -166,6 +167,57 @@ TEST_F(LoopbackServerTest, ImportRunsOverTcpIp) {
     EXPECT_EQ(check.queryText("SELECT EMP_NO || '/' || NAME || '/' || DEPARTMENT FROM EMP"), "42/ANN/3");
     EXPECT_EQ(check.queryText("SELECT BUTTON_NUMBER FROM BUTTON"), "00000042");
     EXPECT_EQ(check.queryText("SELECT DESCRIPTION FROM DEPARTMENTS"), "SALES");
+}
+
+// Shuts the database down on the server with every attachment forced off, the way a lost
+// connection looks to the client, and brings it back online for the test's clean-up.
+void forceShutdown(const std::string& service, const std::string& sysdba, bool online) {
+    // The password goes to gfix through its environment, never on a command line.
+    ::setenv("ISC_USER", "SYSDBA", 1);
+    ::setenv("ISC_PASSWORD", sysdba.c_str(), 1);
+    const std::string command =
+        "gfix " + std::string(online ? "-online" : "-shut full -force 0") + " '" + service + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ::unsetenv("ISC_PASSWORD");
+    ::unsetenv("ISC_USER");
+    ASSERT_EQ(status, 0) << "gfix failed";
+}
+
+TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
+    store(password);
+    fixtures::BioStarFixture biostar(data.file("BioStar.db"));
+    biostar.addDepartment(3, "Sales");
+    for (int i = 1; i <= 3; ++i) {
+        biostar.addUser({.userIdn = i, .userId = std::to_string(i), .name = "u", .departmentIdn = 3,
+                         .customFields = {{1, std::to_string(40 + i)}}});
+    }
+    platform::OdbcConnection ADOConnection1(biostar.connectionString());
+    auto state = std::make_unique<RostermillState>();
+    ImportRun run({.programFolder = program.path(),
+                   .settingsPath = program.file("Rostermill.INI"),
+                   .registryRoot = hklm.path(),
+                   .firstArgument = "",
+                   .today = [] { return std::chrono::year{2026} / 1 / 2; }},
+                  *state, ADOConnection1, Database2, host);
+    const std::string service = "localhost:" + databasePath;
+    host.onPump = [&](int pump) {
+        if (pump == 2) forceShutdown(service, sysdba, false);
+    };
+    try {
+        run.run();
+        ADD_FAILURE() << "the run ended normally on a database that was shut down";
+    } catch (const platform::FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find("shutdown"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_TRUE(host.memo.empty());
+    EXPECT_FALSE(Database2.isAlive());
+    Database2.Close();  // must let go without talking to the server
+    EXPECT_FALSE(Database2.Connected());
+    forceShutdown(service, sysdba, true);
+    platform::FirebirdDatabase check;
+    check.open({.service = service, .user = "SYSDBA", .password = sysdba});
+    EXPECT_EQ(check.queryText("SELECT CAST(COUNT(*) AS VARCHAR(10)) FROM EMP"), "1");
 }
 
 }  // namespace
