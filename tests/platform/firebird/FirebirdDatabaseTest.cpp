@@ -204,3 +204,17 @@ TEST(EmbeddedLockFolderTest, AUserOutsideTheFirebirdGroupCanUseALocalFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FirebirdOpenTest, APathWithBlanksOpens) {
+    testing_support::TempDir dir;
+    const std::string folder = dir.path() + "Hour wise Data/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    fixtures::createHourwiseDatabase(folder + "HW.FDB");
+    FirebirdDatabase db;
+    db.open({.service = folder + "HW.FDB", .user = "SYSDBA", .password = "two words"});
+    EXPECT_TRUE(db.isAlive());
+}
+
+}  // namespace
