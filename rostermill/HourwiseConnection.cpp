@@ -3,6 +3,8 @@
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
 
+#include <sodium.h>
+
 #include <exception>
 #include <new>
 
@@ -55,6 +57,9 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
         Database2.ReadOnly = false;
         Database2.Params = hourwiseParams(userName, password,
                                           serverNamePart(protocol, databaseServer, databasePath, databaseName));
+        // From here on the plain password lives in the parameter list alone.
+        sodium_memzero(password.data(), password.size());
+        password.clear();
         Database2.Open();
         return true;
     } catch (const std::bad_alloc&) {
