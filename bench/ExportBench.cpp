@@ -3,7 +3,7 @@
 // file, and a bare ODBC fetch of that statement (rows fetched and dropped). Each of the
 // three runs in a process of its own, so that each peak memory figure is its own.
 //
-//   export-bench [--events N] [--users N] [--keep DIR]
+//   export-bench [--events N] [--users N] [--keep DIR] [--repeat N]
 //
 // With --keep, the files stay in DIR, and a BioStar database already there is used again.
 #include "clockferry/EventQuery.h"
@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -192,13 +193,15 @@ int main(int argc, char** argv) {
     sample.firstTime = fixtures::bioStarTime(2024, 1, 1, 6, 0, 0);
     sample.secondsBetweenEvents = 5;
     std::string dir;
+    int repeat = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--events") sample.events = std::strtoull(argv[i + 1], nullptr, 10);
         else if (option == "--users") sample.users = std::strtoull(argv[i + 1], nullptr, 10);
         else if (option == "--keep") dir = argv[i + 1];
+        else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
         else {
-            std::fprintf(stderr, "usage: export-bench [--events N] [--users N] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: export-bench [--events N] [--users N] [--keep DIR] [--repeat N]\n");
             return 2;
         }
     }
@@ -235,19 +238,41 @@ int main(int argc, char** argv) {
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
 
-    ChildFigures shell = runChild({"sqlite3", "-batch", dir + "BioStar.db"}, dir + "shell.sql");
-    ChildFigures bare = runChild({self, "--child", "bare", dir});
-    ChildFigures exported = runChild({self, "--child", "export", dir});
-    if (!shell.ok || !bare.ok || !exported.ok) {
-        std::fprintf(stderr, "a run failed (shell %d, bare fetch %d, export %d)\n", shell.ok, bare.ok, exported.ok);
-        return 1;
-    }
-    long long shellRows = 0;
-    for (char c : readText(dir + "shell-out.txt")) shellRows += c == '\n';
-    long long bareRows = 0, exportRows = 0;
+    // Each contender runs `repeat` times, interleaved; the fastest run of each is shown,
+    // which keeps other load on the machine out of the comparison as far as it can be.
+    ChildFigures shell, bare, exported;
+    long long shellRows = 0, bareRows = 0, exportRows = 0;
     double bareSeconds = 0, exportSeconds = 0;
-    std::istringstream(readText(dir + "result-bare.txt")) >> bareRows >> bareSeconds;
-    std::istringstream(readText(dir + "result-export.txt")) >> exportRows >> exportSeconds;
+    for (int round = 0; round < repeat; ++round) {
+        std::remove((dir + "Clocks.dat").c_str());
+        ChildFigures shellRun = runChild({"sqlite3", "-batch", dir + "BioStar.db"}, dir + "shell.sql");
+        ChildFigures bareRun = runChild({self, "--child", "bare", dir});
+        ChildFigures exportRun = runChild({self, "--child", "export", dir});
+        if (!shellRun.ok || !bareRun.ok || !exportRun.ok) {
+            std::fprintf(stderr, "a run failed (shell %d, bare fetch %d, export %d)\n", shellRun.ok, bareRun.ok,
+                         exportRun.ok);
+            return 1;
+        }
+        long long rows = 0;
+        double seconds = 0;
+        if (round == 0 || shellRun.wallSeconds < shell.wallSeconds) {
+            shell = shellRun;
+            shellRows = 0;
+            for (char c : readText(dir + "shell-out.txt")) shellRows += c == '\n';
+        }
+        std::istringstream(readText(dir + "result-bare.txt")) >> rows >> seconds;
+        if (round == 0 || seconds < bareSeconds) {
+            bare = bareRun;
+            bareRows = rows;
+            bareSeconds = seconds;
+        }
+        std::istringstream(readText(dir + "result-export.txt")) >> rows >> seconds;
+        if (round == 0 || seconds < exportSeconds) {
+            exported = exportRun;
+            exportRows = rows;
+            exportSeconds = seconds;
+        }
+    }
     long long lines = 0;
     for (char c : readText(dir + "Clocks.dat")) lines += c == '\n';
 

@@ -16,11 +16,10 @@ void ResultColumn::appendInteger(std::int64_t value) {
         value <= std::numeric_limits<std::int32_t>::max()) {
         narrow_.push_back(static_cast<std::int32_t>(value));
     } else {
-        if (wide_.empty() && rows_ > 0) {
-            wide_.assign(narrow_.begin(), narrow_.end());
+        if (wide_.empty()) {
+            for (std::size_t row = 0; row < narrow_.size(); ++row) wide_.push_back(narrow_[row]);
+            narrow_.release();
         }
-        narrow_.clear();
-        narrow_.shrink_to_fit();
         wide_.push_back(value);
     }
     ++rows_;
@@ -32,7 +31,7 @@ void ResultColumn::appendReal(double value) {
 }
 
 void ResultColumn::appendText(std::string_view value) {
-    arena_.append(value);
+    arena_.append(value.data(), value.size());
     textEnds_.push_back(arena_.size());
     ++rows_;
 }
@@ -55,11 +54,11 @@ void ResultColumn::appendNull() {
 
 void ResultColumn::shrinkToFit() {
     if (!nulls_.empty()) nulls_.resize(rows_, false);
-    narrow_.shrink_to_fit();
-    wide_.shrink_to_fit();
-    reals_.shrink_to_fit();
-    arena_.shrink_to_fit();
-    textEnds_.shrink_to_fit();
+    narrow_.shrinkToFit();
+    wide_.shrinkToFit();
+    reals_.shrinkToFit();
+    arena_.shrinkToFit();
+    textEnds_.shrinkToFit();
 }
 
 bool ResultColumn::isNull(std::size_t row) const {
@@ -77,7 +76,7 @@ std::string ResultColumn::text(std::size_t row) const {
         }
         case Kind::Text: {
             std::uint64_t begin = row == 0 ? 0 : textEnds_[row - 1];
-            return arena_.substr(begin, textEnds_[row] - begin);
+            return std::string(arena_.data() + begin, textEnds_[row] - begin);
         }
     }
     return {};
@@ -87,7 +86,7 @@ std::string_view ResultColumn::textView(std::size_t row, std::string& scratch) c
     if (kind_ == Kind::Text) {
         if (isNull(row)) return {};
         std::uint64_t begin = row == 0 ? 0 : textEnds_[row - 1];
-        return std::string_view(arena_).substr(begin, textEnds_[row] - begin);
+        return std::string_view(arena_.data() + begin, textEnds_[row] - begin);
     }
     scratch = text(row);
     return scratch;

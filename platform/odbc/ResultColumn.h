@@ -2,6 +2,8 @@
 // One column of a fetched result, kept compact: whole numbers as 32-bit values until one
 // needs 64 bits, texts in one shared buffer with an end offset per row, and a null mark
 // only once a null has been seen. A million-row result thus costs a few bytes per cell.
+#include "platform/odbc/GrowableArray.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,11 +44,11 @@ private:
     std::string name_;
     Kind kind_;
     std::size_t rows_ = 0;
-    std::vector<std::int32_t> narrow_;
-    std::vector<std::int64_t> wide_;  // used instead of narrow_ once a value needs 64 bits
-    std::vector<double> reals_;
-    std::string arena_;
-    std::vector<std::uint64_t> textEnds_;
+    GrowableArray<std::int32_t> narrow_;
+    GrowableArray<std::int64_t> wide_;  // used instead of narrow_ once a value needs 64 bits
+    GrowableArray<double> reals_;
+    GrowableArray<char> arena_;
+    GrowableArray<std::uint64_t> textEnds_;
     std::vector<bool> nulls_;  // empty until the first null
 };
 
