@@ -36,7 +36,8 @@ TEST(ResultColumn, TextsShareOneBufferAndNullsReadEmpty) {
     EXPECT_TRUE(column.isNull(0));
     EXPECT_EQ(column.textView(0, scratch), "");
     EXPECT_EQ(column.text(4999), "4999");
-    EXPECT_EQ(column.textView(4998, scratch), "4998");
+    EXPECT_EQ(column.textView(4997, scratch), "4997");
+    EXPECT_TRUE(column.isNull(4998));
     EXPECT_FALSE(column.isNull(5000));
     EXPECT_EQ(column.text(5000), "");
     EXPECT_EQ(column.integer(13), 13);
