@@ -31,6 +31,7 @@
 #include "rostermill/ImportSettings.h"
 #include "rostermill/ProgramInfo.h"
 #include "ui/ConnectionStringDialog.h"
+#include "ui/ConnectionTest.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
@@ -272,7 +273,7 @@ void Tmain_frm::DEPARTMENTS1Click() {
     try {
         ADOConnection1.open();
     } catch (const std::exception& e) {
-        boxes().error(openErrorText(e.what()));
+        showError(openErrorText(e.what()));
         return;
     }
     DialogScope scope(*this);
@@ -321,7 +322,9 @@ void Tmain_frm::updateRunControls() {
 
 // ---- ImportHost
 
-void Tmain_frm::showError(const std::string& text) { boxes().error(text); }
+// Some ODBC drivers repeat the connection string in their messages: its password never
+// reaches the screen.
+void Tmain_frm::showError(const std::string& text) { boxes().error(ui::maskMessagePasswords(text)); }
 
 void Tmain_frm::setRecordsLabel(const std::string& text) { Label1->setText(ui::displayText(text)); }
 

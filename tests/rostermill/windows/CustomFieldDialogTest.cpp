@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/IniFile.h"
@@ -26,6 +27,9 @@ struct StoredFieldCase {
     std::optional<std::string> stored;  // nullopt: no file at all
     int selected;
 };
+
+// Test listings name the row, not its bytes.
+void PrintTo(const StoredFieldCase& row, std::ostream* out) { *out << row.name; }
 
 class CustomFieldSelectionOnOpening : public ::testing::TestWithParam<StoredFieldCase> {};
 

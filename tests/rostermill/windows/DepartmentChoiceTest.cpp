@@ -2,6 +2,7 @@
 // what each move does, when the buttons change, and what Save stores.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ struct OpeningCase {
     std::vector<std::string> chosen;
     std::string saved;
 };
+
+// Test listings name the row, not its bytes.
+void PrintTo(const OpeningCase& row, std::ostream* out) { *out << row.name; }
 
 class DepartmentChoiceOpening : public ::testing::TestWithParam<OpeningCase> {};
 

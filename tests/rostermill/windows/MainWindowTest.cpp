@@ -65,6 +65,9 @@ struct ModeCase {
     bool automatic;
 };
 
+// Test listings name the row, not its bytes.
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
+
 class MainWindowModes : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(MainWindowModes, FirstArgumentAloneSelectsAuto) {
@@ -229,6 +232,16 @@ TEST_F(MainWindow, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     EXPECT_EQ(closedCount, 0);
     EXPECT_FALSE(w.SpeedButton1->isEnabled());
     EXPECT_TRUE(w.DEPARTMENTS1->isEnabled());
+}
+
+TEST_F(MainWindow, ErrorBoxesNeverShowAPasswordADriverRepeats) {
+    storeConnectionString();
+    auto& w = open();
+    w.showError("Error opening database [login failed for DSN=x;UID=sa;PWD=Secret7;]");
+    ASSERT_EQ(boxes.texts(BoxKind::Error).size(), 1u);
+    const auto shown = boxes.texts(BoxKind::Error).front();
+    EXPECT_EQ(shown.find("Secret7"), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("Error opening database [login failed for DSN=x;UID=sa;PWD=", 0), 0u) << shown;
 }
 
 TEST_F(MainWindow, DatabaseEntryOpensTheSetupDialogOnTheWindowsConnection) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "common/BioStarConnectionString.h"
@@ -84,6 +85,9 @@ struct WordCase {
     const char* argument;
     const char* begins;
 };
+
+// Test listings name the row, not its bytes.
+void PrintTo(const WordCase& row, std::ostream* out) { *out << row.name; }
 
 class RostermillWithoutWindow : public ::testing::TestWithParam<WordCase> {};
 
