@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -109,6 +110,21 @@ TEST_F(DepartmentsCommand, MoreThanATableOfDepartmentsOffersTheFirstThousand) {
     const auto seen = choose(false);
     EXPECT_EQ(seen.available.size(), 1000u);
     EXPECT_EQ(seen.available.front(), "D0100");
+}
+
+TEST_F(DepartmentsCommand, AnAutoStartFallingDueWhileTheDialogIsOpenWaitsForIt) {
+    storeConnectionString();
+    makeHourwise();
+    addUsers();
+    open({"AUTO"});
+    bool ranWhileOpen = true;
+    choose(false, [&](TfrmDepartmentSelection*) {
+        rostermill_test::waitUntil([] { return false; }, 1600);  // the start timer ticks meanwhile
+        ranWhileOpen = window->runInProgress() || !window->Memo1->toPlainText().isEmpty();
+    });
+    EXPECT_FALSE(ranWhileOpen);
+    EXPECT_TRUE(rostermill_test::waitUntil([&] { return closedCount > 0; })) << "the run starts once the dialog is closed";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (fixtures::HourwiseRows{{"3"}}));
 }
 
 TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
