@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/BioStarConnectionString.h"
+#include "platform/odbc/DriverMessage.h"
 #include "rostermill/BioStarCustomField.h"
 #include "rostermill/BioStarDepartments.h"
 #include "rostermill/DatabaseConfiguration.h"
@@ -31,7 +32,6 @@
 #include "rostermill/ImportSettings.h"
 #include "rostermill/ProgramInfo.h"
 #include "ui/ConnectionStringDialog.h"
-#include "ui/ConnectionTest.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
@@ -324,7 +324,7 @@ void Tmain_frm::updateRunControls() {
 
 // Some ODBC drivers repeat the connection string in their messages: its password never
 // reaches the screen.
-void Tmain_frm::showError(const std::string& text) { boxes().error(ui::maskMessagePasswords(text)); }
+void Tmain_frm::showError(const std::string& text) { boxes().error(platform::maskMessagePasswords(text)); }
 
 void Tmain_frm::setRecordsLabel(const std::string& text) { Label1->setText(ui::displayText(text)); }
 

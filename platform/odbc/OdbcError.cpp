@@ -1,5 +1,7 @@
 #include "platform/odbc/OdbcError.h"
 
+#include "platform/odbc/DriverMessage.h"
+
 #include <soci/odbc/soci-odbc.h>
 #include <soci/soci.h>
 
@@ -14,13 +16,13 @@ void rethrowAsOdbcError() {
         throw;
     } catch (const soci::odbc_soci_error& e) {
         // The driver's diagnostic record alone; the library's own wrapping adds the statement.
-        throw OdbcError(reinterpret_cast<const char*>(e.odbc_error_message()));
+        throw OdbcError(maskMessagePasswords(reinterpret_cast<const char*>(e.odbc_error_message())));
     } catch (const soci::soci_error& e) {
-        throw OdbcError(e.get_error_message());
+        throw OdbcError(maskMessagePasswords(e.get_error_message()));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        throw OdbcError(e.what());
+        throw OdbcError(maskMessagePasswords(e.what()));
     }
 }
 

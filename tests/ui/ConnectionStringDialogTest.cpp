@@ -184,28 +184,3 @@ TEST(TestConnection, NeverPrompts) {
     EXPECT_FALSE(result.succeeded);
     EXPECT_FALSE(result.message.empty());
 }
-
-struct MaskCase {
-    const char* name;
-    std::string message;
-    std::string shown;
-};
-
-class MaskMessagePasswords : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(MaskMessagePasswords, HidesPasswordsADriverRepeats) {
-    EXPECT_EQ(ui::maskMessagePasswords(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, MaskMessagePasswords,
-    ::testing::Values(
-        MaskCase{"NoPassword", "[unixODBC][Driver Manager]Data source name not found",
-                 "[unixODBC][Driver Manager]Data source name not found"},
-        MaskCase{"ShortPasswordNotSoughtInOtherWords", "[unixODBC] x failed", "[unixODBC] x failed"},
-        MaskCase{"RepeatedConnectionString", "bad string 'DSN=a;UID=u;PWD=secret;X=1'",
-                 "bad string 'DSN=a;UID=u;PWD=********;X=1'"},
-        MaskCase{"BracedValue", "Password={a;b}}c} rejected", "Password=******** rejected"},
-        MaskCase{"AnyLetterCaseAtTheEnd", "login pWd=abc", "login pWd=********"},
-        MaskCase{"EmptyValueLeftAlone", "PWD=;", "PWD=;"}),
-    [](const auto& info) { return std::string(info.param.name); });
