@@ -1,12 +1,11 @@
 #include "clockferry/RunMode.h"
 
+#include "platform/AsciiText.h"
+
 namespace clockferry {
 
 RunMode RunModeFromArgument(const std::string& firstArgument) {
-    std::string word = firstArgument;
-    for (char& c : word) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string word = platform::upperCaseAscii(firstArgument);
     if (word.empty()) return RunMode::Interactive;
     if (word == "AUTO") return RunMode::Auto;
     if (word == "TIMED") return RunMode::Timed;

@@ -1,11 +1,20 @@
 #pragma once
 // Byte-string helpers for names that match as Windows matches them: letters A to Z equal
 // their lower-case forms, every other byte only itself, whatever the locale says.
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Only a to z become A to Z; every other byte stays, so accented letters of any 8-bit code
+// page keep their case.
+inline std::string upperCaseAscii(std::string text) {
+    for (char& c : text) c = asciiUpper(c);
+    return text;
+}
 
 constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -3,25 +3,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/AsciiText.h"
 #include "rostermill/DepartmentList.h"
 
 namespace rostermill {
 
-namespace {
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 bool departmentNameLess(const std::string& left, const std::string& right) {
     const auto folded = std::lexicographical_compare(
         left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-            return static_cast<unsigned char>(foldAscii(a)) < static_cast<unsigned char>(foldAscii(b));
+            return static_cast<unsigned char>(platform::asciiUpper(a)) < static_cast<unsigned char>(platform::asciiUpper(b));
         });
     if (folded) return true;
     const auto foldedReverse = std::lexicographical_compare(
         right.begin(), right.end(), left.begin(), left.end(), [](char a, char b) {
-            return static_cast<unsigned char>(foldAscii(a)) < static_cast<unsigned char>(foldAscii(b));
+            return static_cast<unsigned char>(platform::asciiUpper(a)) < static_cast<unsigned char>(platform::asciiUpper(b));
         });
     if (foldedReverse) return false;
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {

@@ -2,13 +2,6 @@
 
 namespace rostermill {
 
-std::string upperCaseAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 std::string cardNumberFor(const std::string& employeeNumber) {
     constexpr std::size_t kCardLength = 8;
     if (employeeNumber.size() >= kCardLength) return employeeNumber;

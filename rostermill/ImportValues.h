@@ -2,11 +2,12 @@
 // How a BioStar value becomes an attendance value.
 #include <string>
 
+#include "platform/AsciiText.h"
+
 namespace rostermill {
 
-// Only the ASCII letters a to z become A to Z; every other byte stays as it is, so
-// accented letters in any 8-bit code page keep their case.
-std::string upperCaseAscii(std::string text);
+// BioStar values are upper-cased in ASCII only.
+using platform::upperCaseAscii;
 
 // The card number of an employee number: "0" put in front until it is 8 characters long;
 // a number of 8 or more characters is used unchanged.
