@@ -6,8 +6,8 @@
 //   export-bench [--events N] [--users N] [--keep DIR] [--repeat N]
 //
 // With --keep, the files stay in DIR, and a BioStar database already there is used again.
-#include "clockferry/EventQuery.h"
-#include "clockferry/ExportRun.h"
+#include "clockferry/run/EventQuery.h"
+#include "clockferry/run/ExportRun.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "tests/fixtures/BioStarSample.h"
 

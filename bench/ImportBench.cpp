@@ -6,10 +6,10 @@
 //
 //   import-bench [--users N] [--keep DIR]
 #include "platform/odbc/OdbcConnection.h"
-#include "rostermill/ImportRun.h"
+#include "rostermill/run/ImportRun.h"
 #include "tests/fixtures/BioStarSample.h"
 #include "tests/fixtures/HourwiseFixture.h"
-#include "tests/rostermill/HourwiseStore.h"
+#include "tests/fixtures/HourwiseStore.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #include "ui/ConnectionStringDialog.h"
 
-#include "ui/ConnectionTest.h"
+#include "platform/odbc/ConnectionTest.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
-#include "ui/OdbcCatalog.h"
+#include "platform/odbc/OdbcCatalog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,7 +59,7 @@ std::string buildConnectionString(QWidget* parent, const std::string& initial,
 
 ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
                                                QWidget* parent)
-    : ConnectionStringDialog(initial, boxes, installedOdbcDrivers(), odbcDataSources(), parent) {
+    : ConnectionStringDialog(initial, boxes, platform::installedOdbcDrivers(), platform::odbcDataSources(), parent) {
 }
 
 ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
@@ -139,8 +139,8 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     setConnectionString(initial);
 }
 
-ConnectionStringParts ConnectionStringDialog::parts() const {
-    ConnectionStringParts parts;
+platform::ConnectionStringParts ConnectionStringDialog::parts() const {
+    platform::ConnectionStringParts parts;
     if (dataSourceChoice_->isChecked()) {
         parts.dataSource = toBytes(dataSourceBox_->currentText().trimmed());
     } else {
@@ -155,11 +155,11 @@ ConnectionStringParts ConnectionStringDialog::parts() const {
 }
 
 std::string ConnectionStringDialog::connectionString() const {
-    return composeConnectionString(parts());
+    return platform::composeConnectionString(parts());
 }
 
 void ConnectionStringDialog::setConnectionString(const std::string& text) {
-    const ConnectionStringParts parts = parseConnectionString(text);
+    const platform::ConnectionStringParts parts = platform::parseConnectionString(text);
     const bool useDataSource = parts.driver.empty() && !parts.dataSource.empty();
     (useDataSource ? dataSourceChoice_ : driverChoice_)->setChecked(true);
     setName(driverBox_, parts.driver);
@@ -175,9 +175,9 @@ void ConnectionStringDialog::setConnectionString(const std::string& text) {
 void ConnectionStringDialog::testConnectionClicked() {
     const std::string text = connectionString();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ConnectionTestResult result;
+    platform::ConnectionTestResult result;
     try {
-        result = testConnection(text);
+        result = platform::testConnection(text);
     } catch (...) {
         QGuiApplication::restoreOverrideCursor();
         throw;
@@ -198,7 +198,7 @@ void ConnectionStringDialog::testConnectionClicked() {
 void ConnectionStringDialog::updateState() {
     driverBox_->setEnabled(driverChoice_->isChecked());
     dataSourceBox_->setEnabled(dataSourceChoice_->isChecked());
-    previewEdit_->setText(fromBytes(composeMaskedConnectionString(parts())));
+    previewEdit_->setText(fromBytes(platform::composeMaskedConnectionString(parts())));
     previewEdit_->setCursorPosition(0);
 }
 

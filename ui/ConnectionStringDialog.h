@@ -3,7 +3,7 @@
 // string (what "..." beside a connection string box opens). It offers the drivers and data
 // sources the ODBC driver manager knows, fields for server, database, user and password, and
 // further options; it takes an initial string apart into those fields and puts them together
-// again in the standard ODBC form (ui/ConnectionStringParts.h). "Test connection" opens the
+// again in the standard ODBC form (platform/odbc/ConnectionStringParts.h). "Test connection" opens the
 // string as the programs do and shows the driver's answer through the given message boxes.
 //
 // The password is part of the returned string; on screen it is only ever shown masked.
@@ -12,7 +12,7 @@
 // buttons), driverBox / dataSourceBox (editable combo boxes), serverEdit, databaseEdit,
 // databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked),
 // testButton, and the QDialogButtonBox "buttons" with OK and Cancel.
-#include "ui/ConnectionStringParts.h"
+#include "platform/odbc/ConnectionStringParts.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDialog>
@@ -42,7 +42,7 @@ public:
                            const std::vector<std::string>& dataSources, QWidget* parent = nullptr);
 
     // The fields as they stand, and the string they make (password included).
-    ConnectionStringParts parts() const;
+    platform::ConnectionStringParts parts() const;
     std::string connectionString() const;
     // Fills the fields from a string.
     void setConnectionString(const std::string& text);

@@ -1,7 +1,5 @@
 #include "ui/HandlerGuard.h"
 
-#include <soci/error.h>
-
 namespace ui {
 
 std::string failureMessage(std::exception_ptr failure) {
@@ -10,10 +8,9 @@ std::string failureMessage(std::exception_ptr failure) {
         if (failure) {
             std::rethrow_exception(failure);
         }
-    } catch (const soci::soci_error& e) {
-        // what() appends the statement and its parameter values, which may hold a password.
-        message = e.get_error_message();
     } catch (const std::exception& e) {
+        // The platform's database errors carry the driver's own text alone, never the
+        // statement or its parameter values.
         message = e.what();
     } catch (...) {
     }

@@ -20,9 +20,8 @@ namespace ui {
 // The text shown for a failure that carries no message of its own.
 inline constexpr const char* kUnknownFailureText = "An unexpected error occurred.";
 
-// The message of a failure as the error box shows it: a database error's own message
-// (without the statement and parameter values a database library appends), else what(),
-// else kUnknownFailureText.
+// The message of a failure as the error box shows it: what() (the platform's database
+// errors carry the driver's own text alone), else kUnknownFailureText.
 std::string failureMessage(std::exception_ptr failure);
 
 // Shows failureMessage(failure) in one error box. Never throws.

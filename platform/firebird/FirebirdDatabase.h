@@ -22,6 +22,8 @@
 #include "platform/firebird/FirebirdConnectText.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace soci {
@@ -39,6 +41,10 @@ public:
     FirebirdDatabase(const FirebirdDatabase&) = delete;
     FirebirdDatabase& operator=(const FirebirdDatabase&) = delete;
 
+    // Creates an empty local database file (8 KB pages, character set NONE, so that 8-bit
+    // text is kept byte for byte) through the embedded engine; throws FirebirdError.
+    static void create(const std::string& path);
+
     // Attaches; an open connection is closed first. Throws FirebirdError with Firebird's text.
     void open(const FirebirdLocation& location);
     // Rolls back an open transaction, drops the statements and detaches; never throws.
@@ -55,12 +61,14 @@ public:
     void executeDirect(const std::string& sql);
     // The first column of the first row as text (NULL as empty), for checks and tests.
     std::string queryText(const std::string& sql);
-
-    // The open session; throws FirebirdError when closed.
-    soci::session& session();
+    // Every row of a query in its own transaction, each value as text: dates as
+    // "YYYY-MM-DD", numbers in decimal, NULL as nothing. For checks and tests.
+    std::vector<std::vector<std::optional<std::string>>> queryRows(const std::string& sql);
 
 private:
     friend class FirebirdStatement;
+    // The open session; throws FirebirdError when closed.
+    soci::session& session();
     void attach(FirebirdStatement* statement);
     void detach(FirebirdStatement* statement) noexcept;
 

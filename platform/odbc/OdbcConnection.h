@@ -37,10 +37,11 @@ public:
     void close() noexcept;
     bool isOpen() const;
 
+private:
+    friend class OdbcQuery;
     // The open session, for the queries on this connection; throws OdbcError when closed.
     soci::session& session();
 
-private:
     std::string connectionString_;
     std::unique_ptr<soci::session> session_;
 };

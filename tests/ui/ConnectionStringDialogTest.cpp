@@ -4,8 +4,8 @@
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/QStringPrinter.h"
 #include "ui/ConnectionStringDialog.h"
-#include "ui/ConnectionTest.h"
-#include "ui/OdbcCatalog.h"
+#include "platform/odbc/ConnectionTest.h"
+#include "platform/odbc/OdbcCatalog.h"
 #include "ui/ScriptedMessageBoxes.h"
 
 #include <QComboBox>
@@ -40,7 +40,7 @@ const std::vector<std::string> kDataSources{"BioStar", "Archive"};
 }  // namespace
 
 TEST(OdbcCatalog, ListsTheInstalledSqliteDriver) {
-    const std::vector<std::string> drivers = ui::installedOdbcDrivers();
+    const std::vector<std::string> drivers = platform::installedOdbcDrivers();
     EXPECT_NE(std::find(drivers.begin(), drivers.end(), "SQLite3"), drivers.end());
 }
 
@@ -180,7 +180,7 @@ TEST(ConnectionTestButtonWithRealBoxes, ShowsTheAnswerOverTheBuilder) {
 
 TEST(TestConnection, NeverPrompts) {
     // A string that lacks what the driver needs fails instead of opening a driver dialog.
-    const ui::ConnectionTestResult result = ui::testConnection("DSN=NoSuchSource");
+    const platform::ConnectionTestResult result = platform::testConnection("DSN=NoSuchSource");
     EXPECT_FALSE(result.succeeded);
     EXPECT_FALSE(result.message.empty());
 }

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/firebird/FirebirdError.h"
+#include "platform/odbc/OdbcError.h"
 #include "ui/HandlerGuard.h"
 #include "ui/ScriptedMessageBoxes.h"
 
 #include <QPushButton>
 #include <QSpinBox>
-#include <soci/error.h>
 
 #include <functional>
 #include <stdexcept>
@@ -38,13 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LogicError", [] { throw std::out_of_range("index 3"); }, "index 3"},
         FailureCase{"NotAnException", [] { throw 42; }, ui::kUnknownFailureText},
         FailureCase{"EmptyMessage", [] { throw EmptyMessage(); }, ui::kUnknownFailureText},
-        FailureCase{"DatabaseErrorWithoutItsContext",
-                    [] {
-                        soci::soci_error e("Login failed");
-                        e.add_context("while executing \"SELECT 1\" with :PWD=\"secret\"");
-                        throw e;
-                    },
-                    "Login failed"}),
+        FailureCase{"AttendanceDatabaseError", [] { throw platform::FirebirdError("Login failed", 335544472); },
+                    "Login failed"},
+        FailureCase{"BioStarError", [] { throw platform::OdbcError("[SQLite]no such table: TB_USER"); },
+                    "[SQLite]no such table: TB_USER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunGuarded, ShowsNothingWhenTheHandlerReturns) {

@@ -1,4 +1,4 @@
-#include "clockferry/BioStarEventCodes.h"
+#include "clockferry/windows/BioStarEventCodes.h"
 
 #include "platform/IniFile.h"
 #include "platform/odbc/OdbcConnection.h"

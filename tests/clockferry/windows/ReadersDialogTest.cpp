@@ -1,6 +1,6 @@
-#include "clockferry/BioStarReaders.h"
+#include "clockferry/windows/BioStarReaders.h"
 
-#include "clockferry/ReaderTable.h"
+#include "clockferry/run/ReaderTable.h"
 #include "platform/IniFile.h"
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"

@@ -1,6 +1,6 @@
-#include "clockferry/BioStarOptions.h"
+#include "clockferry/windows/BioStarOptions.h"
 
-#include "clockferry/ClockferryState.h"
+#include "clockferry/run/ClockferryState.h"
 #include "common/BioStarConnectionString.h"
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"

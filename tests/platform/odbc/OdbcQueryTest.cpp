@@ -143,7 +143,6 @@ TEST_F(OdbcQueryTest, ClosingAndReopeningTheConnectionWorks) {
     connection.close();
     connection.close();
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_THROW(connection.session(), OdbcError);
     connection.open();
     EXPECT_TRUE(connection.isOpen());
 }

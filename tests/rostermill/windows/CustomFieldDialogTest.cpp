@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/IniFile.h"
-#include "rostermill/BioStarCustomField.h"
+#include "rostermill/windows/BioStarCustomField.h"
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"
 

@@ -11,7 +11,7 @@
 
 #include "common/BioStarConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
-#include "rostermill/DatabaseConfiguration.h"
+#include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"

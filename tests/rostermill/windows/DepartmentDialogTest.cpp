@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rostermill/BioStarDepartments.h"
+#include "rostermill/windows/BioStarDepartments.h"
 #include "ui/ScriptedMessageBoxes.h"
 
 using rostermill::DepartmentRecord;

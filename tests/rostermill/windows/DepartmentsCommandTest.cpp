@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "rostermill/BioStarDepartments.h"
+#include "rostermill/windows/BioStarDepartments.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 

@@ -16,10 +16,10 @@
 
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
-#include "rostermill/RostermillMain.h"
+#include "rostermill/windows/RostermillMain.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
-#include "tests/rostermill/HourwiseStore.h"
+#include "tests/fixtures/HourwiseStore.h"
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"
 

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "rostermill/BioStarCustomField.h"
-#include "rostermill/DatabaseConfiguration.h"
+#include "rostermill/windows/BioStarCustomField.h"
+#include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
 #include "tests/ui/ModalDriver.h"
 

@@ -16,7 +16,7 @@
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
-#include "tests/rostermill/HourwiseStore.h"
+#include "tests/fixtures/HourwiseStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {

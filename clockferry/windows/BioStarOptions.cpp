@@ -1,0 +1,263 @@
+#include "clockferry/windows/BioStarOptions.h"
+
+#include "clockferry/run/DelayDisplay.h"
+#include "clockferry/run/ExportSettings.h"
+#include "clockferry/run/ClockferryState.h"
+#include "common/BioStarConnectionString.h"
+#include "common/EmployeeNumberFields.h"
+#include "common/PasswordScrambler.h"
+#include "common/untRegistryStore.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "ui/ConnectionStringDialog.h"
+#include "ui/DisplayText.h"
+#include "ui/Glyphs.h"
+#include "ui/HandlerGuard.h"
+#include "ui/MessageBoxSink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace clockferry {
+
+namespace {
+
+using namespace settings;
+
+constexpr int kSmallestDelay = static_cast<int>(kMinimumDelaySeconds);
+constexpr int kLargestDelay = static_cast<int>(kMaximumDelaySeconds);
+
+}  // namespace
+
+TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& environment, ClockferryState& state,
+                               platform::OdbcConnection& connection, QWidget* dataLinkParent)
+    : QDialog(parent), environment_(environment), state_(state), connection_(connection),
+      dataLinkParent_(dataLinkParent) {
+    setObjectName("frmSytemSetup");
+    setWindowTitle("SYSTEM SETUP");
+    // No title-bar buttons: the dialog ends with Save or Cancel.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+    edConnectionString = new QLineEdit(this);
+    named(edConnectionString, "edConnectionString");
+    Button1 = new QPushButton("...", this);
+    named(Button1, "Button1");
+    QFont bold = Button1->font();
+    bold.setBold(true);
+    Button1->setFont(bold);
+    Button1->setToolTip("Build Connection String");
+    Button1->setAutoDefault(false);
+    Button1->setFixedWidth(32);
+
+    cbbCustomField = new QComboBox(this);
+    named(cbbCustomField, "cbbCustomField");
+    for (const auto& field : common::EmployeeNumberFields()) cbbCustomField->addItem(ui::fromBytes(field.label));
+    Edit1 = new QLineEdit(this);
+    named(Edit1, "Edit1");
+    seDelayTime = new QSpinBox(this);
+    named(seDelayTime, "seDelayTime");
+    seDelayTime->setRange(kSmallestDelay, kLargestDelay);
+    seDelayTime->setValue(kSmallestDelay);
+    Label8 = new QLabel("seconds", this);
+    named(Label8, "Label8");
+    cbRunPunchloader = new QCheckBox(this);
+    named(cbRunPunchloader, "cbRunPunchloader");
+    edPunchloaderLocation = new QLineEdit(this);
+    named(edPunchloaderLocation, "edPunchloaderLocation");
+    edPunchloaderLocationBrowse = new QToolButton(this);
+    named(edPunchloaderLocationBrowse, "edPunchloaderLocationBrowse");
+    ui::setStandardGlyph(edPunchloaderLocationBrowse, QStyle::SP_DirOpenIcon);
+    edPunchloaderLocationBrowse->setToolTip("Browse");
+    cbRunPunchloaderMinimized = new QCheckBox(this);
+    named(cbRunPunchloaderMinimized, "cbRunPunchloaderMinimized");
+    edUsername = new QLineEdit(this);
+    named(edUsername, "edUsername");
+    edPassword = new QLineEdit(this);
+    named(edPassword, "edPassword");
+    // Every character shows as "#".
+    edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setStyleSheet("lineedit-password-character: 35");
+    BitBtn1 = new QPushButton("&Save", this);
+    named(BitBtn1, "BitBtn1");
+    BitBtn1->setFlat(true);
+    ui::setStandardGlyph(BitBtn1, QStyle::SP_DialogSaveButton);
+    BitBtn2 = new QPushButton("&Cancel", this);
+    named(BitBtn2, "BitBtn2");
+    BitBtn2->setFlat(true);
+    ui::setStandardGlyph(BitBtn2, QStyle::SP_DialogCancelButton);
+    BitBtn1->setAutoDefault(false);
+    BitBtn2->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const char* caption, QWidget* field, QWidget* extra = nullptr) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        if (extra) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(field, 1);
+            line->addWidget(extra);
+            grid->addLayout(line, row, 1);
+        } else {
+            grid->addWidget(field, row, 1);
+        }
+        ++row;
+    };
+    addRow("Connection String :", edConnectionString, Button1);
+    addRow("Employee Number Field :", cbbCustomField);
+    addRow("Card # prefix :", Edit1);
+    addRow("Timed Delay Duration :", seDelayTime, Label8);
+    addRow("Run Punch Loader :", cbRunPunchloader);
+    addRow("Punch Loader location :", edPunchloaderLocation, edPunchloaderLocationBrowse);
+    addRow("Minimize Punch Loader :", cbRunPunchloaderMinimized);
+    addRow("Username :", edUsername);
+    addRow("Password :", edPassword);
+    Label8->setMinimumWidth(250);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    setFixedSize(560, sizeHint().height());
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(edConnectionString, &QLineEdit::textChanged, this, [this] { ComboBox1Change(); });
+    connect(seDelayTime, &QSpinBox::valueChanged, this, [this] { seDelayTimeChange(); });
+    connect(edPunchloaderLocationBrowse, &QToolButton::clicked, this,
+            ui::guarded(*environment_.boxes, [this] { browsePunchloader(); }));
+}
+
+void TfrmSytemSetup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TfrmSytemSetup::FormShow() {
+    ui::runGuarded(*environment_.boxes, [&] {
+        platform::IniFile ini(environment_.iniPath);
+        Edit1->setText(ui::fromBytes(ini.readString(kInterfaceSection, kCardPrefixKey, kDefaultCardPrefix)));
+        state_.runPunchLoader = ini.readBool(kInterfaceSection, kRunPunchLoaderKey, kDefaultRunPunchLoader);
+        cbRunPunchloader->setChecked(state_.runPunchLoader);
+        state_.runPunchLoaderMinimized = ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, kDefaultRunPunchLoaderMinimized);
+        cbRunPunchloaderMinimized->setChecked(state_.runPunchLoaderMinimized);
+        state_.punchLoaderPath = ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(environment_.programFolder));
+        edPunchloaderLocation->setText(ui::fromBytes(state_.punchLoaderPath));
+        cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(
+            ini.readString(kSystemSection, kEmployeeNumberFieldNameKey, kDefaultEmployeeNumberFieldName)));
+        auto delay = ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds);
+        state_.delaySeconds = delay;
+        seDelayTime->setValue(static_cast<int>(std::clamp<std::int64_t>(delay, kSmallestDelay, kLargestDelay)));
+        seDelayTimeChange();
+
+        ui::MessageBoxSink sink(*environment_.boxes);
+        common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
+                                     environment_.registryRoot, sink);
+        store.LoadSettings();
+        edUsername->setText(ui::fromBytes(store.UserName));
+        edPassword->setText(ui::fromBytes(common::UnscramblePassword(store.Password)));
+
+        showConnectionString();
+        ConnectionStringChanged = false;
+    });
+}
+
+void TfrmSytemSetup::showConnectionString() {
+    QString masked = ui::fromBytes(common::maskConnectionPassword(connection_.connectionString()));
+    // The box's change event fires only when the text shown really changes.
+    if (masked != edConnectionString->text()) edConnectionString->setText(masked);
+}
+
+void TfrmSytemSetup::BitBtn1Click() {
+    ui::runGuarded(*environment_.boxes, [&] {
+        setResult(0);
+        platform::IniFile ini(environment_.iniPath);
+        ini.writeString(kInterfaceSection, kCardPrefixKey, ui::toBytes(Edit1->text()));
+        state_.runPunchLoader = cbRunPunchloader->isChecked();
+        ini.writeBool(kInterfaceSection, kRunPunchLoaderKey, state_.runPunchLoader);
+        state_.runPunchLoaderMinimized = cbRunPunchloaderMinimized->isChecked();
+        ini.writeBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, state_.runPunchLoaderMinimized);
+        state_.punchLoaderPath = ui::toBytes(edPunchloaderLocation->text());
+        ini.writeString(kInterfaceSection, kPunchLoaderPathKey, state_.punchLoaderPath);
+        // Without a selection (a stored column outside the twenty, none picked) the stored
+        // name is kept: there is no column to write in its place.
+        int field = cbbCustomField->currentIndex();
+        if (field >= 0 && field < common::kEmployeeNumberFieldCount)
+            ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey, common::EmployeeNumberFields()[field].columnName);
+        state_.delaySeconds = seDelayTime->value();
+        ini.writeInteger(kAutoDownloadSection, kDelayKey, state_.delaySeconds);
+
+        ui::MessageBoxSink sink(*environment_.boxes);
+        common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
+                                     environment_.registryRoot, sink);
+        store.LoadSettings();
+        store.UserName = ui::toBytes(edUsername->text());
+        store.Password = common::ScramblePassword(ui::toBytes(edPassword->text()));
+        store.SaveSettings();
+
+        if (ConnectionStringChanged) ini.deleteKey(kEventCodesSection, kEventsToProcessKey);
+        accept();
+    });
+}
+
+void TfrmSytemSetup::BitBtn2Click() {
+    ui::runGuarded(*environment_.boxes, [&] { reject(); });
+}
+
+void TfrmSytemSetup::Button1Click() {
+    ui::runGuarded(*environment_.boxes, [&] {
+        std::string built =
+            environment_.buildConnectionString
+                ? environment_.buildConnectionString(dataLinkParent_, connection_.connectionString())
+                : ui::buildConnectionString(dataLinkParent_, connection_.connectionString(), *environment_.boxes);
+        connection_.setConnectionString(built);
+        showConnectionString();
+        common::writeConnectionString(environment_.registryRoot, connection_.connectionString());
+    });
+}
+
+void TfrmSytemSetup::ComboBox1Change() { ConnectionStringChanged = true; }
+
+void TfrmSytemSetup::seDelayTimeChange() {
+    ui::runGuarded(*environment_.boxes,
+                   [&] { Label8->setText(ui::fromBytes(delayDisplayText(seDelayTime->value()))); });
+}
+
+void TfrmSytemSetup::browsePunchloader() {
+    // Programs carry no ".exe" here: the filter shows executable files of any name.
+    QFileDialog dialog(this, "Punch Loader location");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString("All programs (*%1)").arg(platform::executableSuffix()));
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    dialog.setDefaultSuffix(QString::fromLatin1(platform::executableSuffix()));
+    if (!edPunchloaderLocation->text().isEmpty()) dialog.selectFile(edPunchloaderLocation->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edPunchloaderLocation->setText(dialog.selectedFiles().front());
+}
+
+}  // namespace clockferry

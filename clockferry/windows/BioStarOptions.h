@@ -1,0 +1,73 @@
+#pragma once
+// The system setup dialog: the BioStar connection string, the employee number column, the
+// card prefix, the timed delay, the Punch Loader start and the attendance database user
+// name and password, in one place.
+#include "clockferry/windows/ClockferryEnvironment.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace platform {
+class OdbcConnection;
+}
+
+namespace clockferry {
+
+struct ClockferryState;
+
+class TfrmSytemSetup : public QDialog {
+    Q_OBJECT
+public:
+    // connection is the main window's BioStar connection, whose string the dialog shows and
+    // replaces; state holds the in-memory Punch Loader values and delay; dataLinkParent is the
+    // window the connection string builder is shown on.
+    TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& environment, ClockferryState& state,
+                   platform::OdbcConnection& connection, QWidget* dataLinkParent);
+
+    void FormShow();
+    void BitBtn1Click();  // Save
+    void BitBtn2Click();  // Cancel
+    void Button1Click();  // "...": build the connection string
+    void ComboBox1Change();
+    void seDelayTimeChange();
+
+    // True once the connection string box changed since the dialog was shown.
+    bool ConnectionStringChanged = false;
+
+    QLineEdit* edConnectionString = nullptr;
+    QPushButton* Button1 = nullptr;
+    QComboBox* cbbCustomField = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QSpinBox* seDelayTime = nullptr;
+    QLabel* Label8 = nullptr;
+    QCheckBox* cbRunPunchloader = nullptr;
+    QLineEdit* edPunchloaderLocation = nullptr;
+    QToolButton* edPunchloaderLocationBrowse = nullptr;
+    QCheckBox* cbRunPunchloaderMinimized = nullptr;
+    QLineEdit* edUsername = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void browsePunchloader();
+    void showConnectionString();
+
+    const ClockferryEnvironment& environment_;
+    ClockferryState& state_;
+    platform::OdbcConnection& connection_;
+    QWidget* dataLinkParent_;
+    bool shown_ = false;
+};
+
+}  // namespace clockferry

@@ -1,0 +1,45 @@
+#include "rostermill/run/BioStarUserQuery.h"
+
+#include "common/EmployeeNumberFields.h"
+#include "rostermill/run/ImportValues.h"
+
+#include <algorithm>
+
+namespace rostermill {
+
+std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField,
+                                                  const DepartmentTable& chosen, int chosenCount) {
+    if (common::FindEmployeeNumberField(employeeNumberField) < 0) {
+        return "The employee number field \"" + employeeNumberField +
+               "\" is not one of sFieldValue1 to sFieldValue20. Nothing was imported.";
+    }
+    for (int i = 0; i < std::clamp(chosenCount, 0, kDepartmentTableSize); ++i) {
+        if (!isWholeDecimalNumber(chosen[i].Code)) {
+            return "The department code \"" + chosen[i].Code +
+                   "\" is not a whole number; choose the departments again. Nothing was imported.";
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField,
+                                               const DepartmentTable& chosen, int chosenCount) {
+    std::vector<std::string> lines{
+        "SELECT U.nUserIdn, U.sUserName,U.nDepartmentIdn,D.sName," + employeeNumberField,
+        "FROM TB_USER U",
+        "INNER JOIN TB_USER_DEPT D ON U.nDepartmentIdn = D.nDepartmentIdn",
+        "INNER JOIN TB_USER_CUSTOMINFO C ON U.nUserIdn = C.nUserIdn",
+    };
+    if (chosenCount >= 1) {
+        std::string filter = "WHERE U.nDepartmentIdn IN (";
+        for (int i = 0; i < std::min(chosenCount, kDepartmentTableSize); ++i) {
+            filter += "'" + chosen[i].Code + "'" + ",";
+        }
+        filter.pop_back();
+        filter += ")";
+        lines.push_back(filter);
+    }
+    return lines;
+}
+
+}  // namespace rostermill

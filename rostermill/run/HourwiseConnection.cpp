@@ -1,0 +1,74 @@
+#include "rostermill/run/HourwiseConnection.h"
+
+#include "common/PasswordScrambler.h"
+#include "common/untRegistryStore.h"
+
+#include <sodium.h>
+
+#include <exception>
+#include <new>
+
+namespace rostermill {
+
+std::string serverNamePart(std::uint8_t protocol, const std::string& databaseServer,
+                           const std::string& databasePath, const std::string& databaseName) {
+    switch (protocol) {
+        case 0: return databasePath + databaseName;
+        case 1: return databaseServer + ":" + databasePath + databaseName;
+        case 2: return "\\\\" + databaseServer + "\\" + databasePath + databaseName;
+        default: return {};
+    }
+}
+
+std::vector<std::string> hourwiseParams(const std::string& userName, const std::string& plainPassword,
+                                        const std::string& serverName) {
+    return {"USER NAME=" + userName, "PASSWORD=" + plainPassword, "SERVER NAME=" + serverName,
+            "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT"};
+}
+
+std::string openErrorText(const std::string& message) { return "Error opening database [" + message + "]"; }
+
+bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages) {
+    std::string databasePath;
+    std::string databaseServer;
+    std::uint8_t protocol = 0;
+    std::string databaseName;
+    std::string userName;
+    std::string password;
+    {
+        common::TRegistryStore settings(common::StoreConfiguration::Rostermill, store.programFolder,
+                                        store.registryRoot, messages);
+        settings.LoadSettings();
+        databasePath = settings.DatabasePath;
+        databaseServer = settings.DatabaseServer;
+        protocol = settings.Protocol;
+        databaseName = settings.DatabaseName;
+        userName = settings.UserName;
+        password = common::UnscramblePassword(settings.Password);
+    }
+    try {
+        Database2.setConnected(false);
+        Database2.DatabaseName = "HWDB";
+        Database2.DriverName = "INTRBASE";
+        Database2.Exclusive = false;
+        Database2.HandleShared = true;
+        Database2.KeepConnection = true;
+        Database2.LoginPrompt = false;
+        Database2.ReadOnly = false;
+        Database2.Params = hourwiseParams(userName, password,
+                                          serverNamePart(protocol, databaseServer, databasePath, databaseName));
+        // From here on the plain password lives in the parameter list alone.
+        sodium_memzero(password.data(), password.size());
+        password.clear();
+        Database2.Open();
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        Database2.Close();
+        messages.showError(openErrorText(e.what()));
+        return false;
+    }
+}
+
+}  // namespace rostermill

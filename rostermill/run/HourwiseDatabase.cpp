@@ -1,0 +1,33 @@
+#include "rostermill/run/HourwiseDatabase.h"
+
+#include "platform/firebird/FirebirdError.h"
+
+namespace rostermill {
+
+void HourwiseDatabase::setConnected(bool on) {
+    if (!on) {
+        Close();
+    } else if (!Connected()) {
+        Open();
+    }
+}
+
+std::string HourwiseDatabase::paramValue(const std::string& name) const {
+    for (const auto& line : Params) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && line.compare(0, equals, name) == 0) return line.substr(equals + 1);
+    }
+    return {};
+}
+
+void HourwiseDatabase::Open() {
+    if (DriverName != "INTRBASE") throw platform::FirebirdError("Driver " + DriverName + " is not available.");
+    platform::FirebirdLocation location;
+    location.service = paramValue("SERVER NAME");
+    location.user = paramValue("USER NAME");
+    location.password = paramValue("PASSWORD");
+    location.charset = "NONE";
+    database_.open(location);
+}
+
+}  // namespace rostermill

@@ -1,0 +1,240 @@
+#include "rostermill/run/ImportRun.h"
+
+#include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/FirebirdStatement.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "platform/odbc/OdbcError.h"
+#include "rostermill/run/BioStarUserQuery.h"
+#include "rostermill/run/DepartmentList.h"
+#include "rostermill/run/HourwiseConnection.h"
+#include "rostermill/run/ImportSettings.h"
+#include "rostermill/run/ImportValues.h"
+
+#include <ctime>
+
+namespace rostermill {
+
+namespace {
+
+constexpr std::chrono::year_month_day kFarFuture{std::chrono::year{2050}, std::chrono::December, std::chrono::day{31}};
+
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+std::chrono::year_month_day localToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+ImportRun::ImportRun(ImportEnvironment environment, RostermillState& state, platform::OdbcConnection& ADOConnection1,
+                     HourwiseDatabase& Database2, ImportHost& host)
+    : environment_(std::move(environment)),
+      state_(state),
+      ADOConnection1_(ADOConnection1),
+      Database2_(Database2),
+      host_(host),
+      qryBioStarEmp_(ADOConnection1) {}
+
+ImportRun::~ImportRun() = default;
+
+ImportOutcome ImportRun::run() {
+    // The run pumps window events once per row, so "&Merge" or the start timer can call
+    // here again while a run is going on; the second call must not touch the connections.
+    if (running_) return ImportOutcome::Refused;
+    RunningFlag flag(running_);
+    counts_ = ImportCounts{};
+    return runOnce();
+}
+
+ImportOutcome ImportRun::runOnce() {
+    // 1. Settings; the column name is written straight back as read.
+    const ImportSettings settings = readImportSettings(environment_.settingsPath);
+    state_.DepartmentList = settings.departmentList;
+    const std::string& field = settings.employeeNumberField;
+
+    // Values that cannot enter the user query refuse the run before anything is opened.
+    {
+        PieceTable pieces;
+        int pieceCount = 0;
+        auto chosen = std::make_unique<DepartmentTable>();
+        int chosenCount = 0;
+        SplitList(pieces, pieceCount, settings.departmentList, kDepartmentSeparator);
+        PairDepartments(*chosen, kDepartmentTableSize - 1, chosenCount, pieces, kDepartmentTableSize - 1, pieceCount);
+        if (auto problem = checkUserQuerySettings(field, *chosen, chosenCount)) {
+            host_.showError(*problem);
+            return ImportOutcome::BadSettings;
+        }
+    }
+
+    // 2. BioStar.
+    try {
+        ADOConnection1_.open();
+    } catch (const platform::OdbcError& e) {
+        host_.showError(openErrorText(e.what()));
+        return ImportOutcome::ConnectionFailed;
+    }
+
+    // 3. The attendance database; its own box has been shown when it fails.
+    if (!ConnectDatabase(Database2_, {environment_.programFolder, environment_.registryRoot}, host_)) {
+        return ImportOutcome::ConnectionFailed;
+    }
+
+    // 4. The chosen departments.
+    SplitList(state_.ListPieces, state_.PieceCount, state_.DepartmentList, kDepartmentSeparator);
+    PairDepartments(state_.ChosenDepartments, kDepartmentTableSize - 1, state_.ChosenCount, state_.ListPieces,
+                    kDepartmentTableSize - 1, state_.PieceCount);
+
+    // 5, 6. The user query.
+    qryBioStarEmp_.close();
+    qryBioStarEmp_.clearSql();
+    for (const auto& line : bioStarUserQueryLines(field, state_.ChosenDepartments, state_.ChosenCount)) {
+        qryBioStarEmp_.addLine(line);
+    }
+    qryBioStarEmp_.open();
+    qryBioStarEmp_.first();
+
+    // 7. The statements.
+    prepareStatements();
+
+    // 8, 9.
+    const auto rowCount = static_cast<std::int64_t>(qryBioStarEmp_.rowCount());
+    host_.setProgressMaximum(rowCount);
+    host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
+    today_ = environment_.today();
+    counts_.rows = 0;
+
+    // 10.
+    const int employeeColumn = qryBioStarEmp_.columnIndex(field);
+    const int nameColumn = qryBioStarEmp_.columnIndex("sUserName");
+    const int departmentColumn = qryBioStarEmp_.columnIndex("nDepartmentIdn");
+    const int departmentNameColumn = qryBioStarEmp_.columnIndex("sName");
+    if (employeeColumn < 0 || nameColumn < 0 || departmentColumn < 0 || departmentNameColumn < 0) {
+        throw platform::OdbcError("The BioStar user query did not return the columns it names.");
+    }
+    while (!qryBioStarEmp_.eof()) {
+        host_.processEvents();
+        ++counts_.rows;
+        host_.setProgressPosition(counts_.rows);
+        if (state_.cancelRequested) {
+            if (host_.askYesNo("Cancel Import ?")) return ImportOutcome::Cancelled;
+            state_.cancelRequested = false;
+        }
+        const std::string employeeNumber = upperCaseAscii(qryBioStarEmp_.text(employeeColumn));
+        const std::string name = upperCaseAscii(qryBioStarEmp_.text(nameColumn));
+        const std::string departmentCode = upperCaseAscii(qryBioStarEmp_.text(departmentColumn));
+        const std::string departmentName = upperCaseAscii(qryBioStarEmp_.text(departmentNameColumn));
+        if (!employeeNumber.empty()) {
+            insertEmployee(employeeNumber, name, departmentCode);
+            insertCard(employeeNumber);
+            insertDepartment(departmentCode, departmentName);
+        }
+        qryBioStarEmp_.next();
+    }
+
+    // 11.
+    host_.setProgressPosition(rowCount);
+    host_.showCloseButton();
+    ADOConnection1_.close();
+    Database2_.Close();
+    host_.setMergeEnabled(true);
+    host_.restoreCursor();
+    host_.addMemoLine("");
+    host_.addMemoLine("Finished");
+    host_.addMemoLine("Imported : " + std::to_string(counts_.rows));
+    host_.processEvents();
+    host_.beep();
+    host_.sleepMilliseconds(2000);
+    if (upperCaseAscii(environment_.firstArgument) == "AUTO") {
+        host_.closeMainWindow();
+    } else {
+        host_.showInformation("Finished\rImported : " + std::to_string(counts_.rows));
+    }
+    return ImportOutcome::Completed;
+}
+
+void ImportRun::prepareStatements() {
+    qryHWEmpInsert_.reset();
+    qryHWEmpUpdate_.reset();
+    qryHWButton_.reset();
+    qryHWDept_.reset();
+    auto& db = Database2_.connection();
+    const auto& insert = qryHWEmpInsertText();
+    qryHWEmpInsert_ = std::make_unique<platform::FirebirdStatement>(db, insert.lines, insert.parameters);
+    const auto& update = qryHWEmpUpdateText();
+    qryHWEmpUpdate_ = std::make_unique<platform::FirebirdStatement>(db, update.lines, update.parameters);
+}
+
+// One guarded unit: start a transaction, set the parameters, execute, commit; on any
+// failure roll back and go on. The card and department statements are prepared at their
+// first use inside the unit, so that a table they cannot reach fails those inserts only,
+// as it would when they are prepared at each use, and are kept for the rest of the run.
+void ImportRun::guarded(std::unique_ptr<platform::FirebirdStatement>& statement, const StatementText& text,
+                        const std::function<void(platform::FirebirdStatement&)>& setParameters) {
+    try {
+        Database2_.StartTransaction();
+        if (!statement) {
+            statement = std::make_unique<platform::FirebirdStatement>(Database2_.connection(), text.lines,
+                                                                      text.parameters);
+        }
+        setParameters(*statement);
+        statement->execute();
+        Database2_.Commit();
+    } catch (const platform::FirebirdError&) {
+        ++counts_.failedInserts;
+        Database2_.Rollback();
+        // A refused row is passed over; a connection that is gone would make every later
+        // insert fail just as silently and the run report success, so it ends the run.
+        if (!Database2_.isAlive()) throw;
+    }
+}
+
+void ImportRun::insertEmployee(const std::string& employeeNumber, const std::string& name,
+                               const std::string& department) {
+    guarded(qryHWEmpInsert_, qryHWEmpInsertText(), [&](platform::FirebirdStatement& st) {
+        st.setText("EMP_NO", employeeNumber);
+        st.setText("NAME", name);
+        st.setText("SURNAME", "");
+        st.setText("OCCUPATION", "01");
+        st.setText("COST_CENTRE", "01");
+        st.setText("HOLIDAYCALENDAR", "01");
+        st.setText("GRADE", "01");
+        st.setText("WORKPATTERN", "01");
+        st.setText("DISCHARGED", "N");
+        st.setText("ISACTIVE", "");
+        st.setDate("EMPLOYMENT_DATE", today_);
+        st.setDate("DISCHARGE_DATE", kFarFuture);
+        st.setText("DEPARTMENT", department);
+        st.setText("COMPANY", "01");
+    });
+}
+
+void ImportRun::insertCard(const std::string& employeeNumber) {
+    guarded(qryHWButton_, qryHWButtonText(), [&](platform::FirebirdStatement& st) {
+        st.setText("BUTTON_NUMBER", cardNumberFor(employeeNumber));
+        st.setText("BUTTON_HLDR", employeeNumber);
+        st.setDate("EXPIRY_DATE", kFarFuture);
+    });
+}
+
+void ImportRun::insertDepartment(const std::string& code, const std::string& name) {
+    guarded(qryHWDept_, qryHWDeptText(), [&](platform::FirebirdStatement& st) {
+        st.setText("CODE", code);
+        st.setText("DESCRIPTION", name);
+    });
+}
+
+}  // namespace rostermill

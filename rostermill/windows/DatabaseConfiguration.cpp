@@ -1,0 +1,99 @@
+#include "rostermill/windows/DatabaseConfiguration.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/BioStarConnectionString.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "rostermill/windows/FlatButton.h"
+#include "ui/DisplayText.h"
+#include "ui/HandlerGuard.h"
+
+namespace rostermill {
+
+TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std::string registryRoot,
+                                       ui::MessageBoxes& boxes, ConnectionStringBuilder builder,
+                                       QWidget* builderParent, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      connection_(connection),
+      registryRoot_(std::move(registryRoot)),
+      boxes_(boxes),
+      builder_(std::move(builder)),
+      builderParent_(builderParent) {
+    setWindowTitle(QStringLiteral("Database Setup"));
+
+    Label3 = new QLabel(QStringLiteral("Connection String :"), this);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edConnectionString = new QLineEdit(this);
+    edConnectionString->setObjectName(QStringLiteral("edConnectionString"));
+    edConnectionString->setMinimumWidth(320);
+    Label3->setBuddy(edConnectionString);
+    Button1 = new QPushButton(QStringLiteral("..."), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setToolTip(QStringLiteral("Build Connection String"));
+    QFont bold = Button1->font();
+    bold.setBold(true);
+    Button1->setFont(bold);
+    Button1->setFixedWidth(32);
+    Button1->setAutoDefault(false);
+
+    BitBtn1 = makeFlatButton(this, QStringLiteral("&Save"), QStyle::SP_DialogSaveButton);
+    BitBtn2 = makeFlatButton(this, QStringLiteral("&Cancel"), QStyle::SP_DialogCancelButton);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label3);
+    row->addWidget(edConnectionString, 1);
+    row->addWidget(Button1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, ui::guarded(boxes_, [this] { Button1Click(); }));
+    connect(BitBtn1, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { BitBtn2Click(); }));
+
+    setFixedSize(sizeHint().expandedTo(QSize(480, 110)));
+}
+
+void TfrmDatabaseConfig::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) ui::runGuarded(boxes_, [this] { FormShow(); });
+}
+
+void TfrmDatabaseConfig::FormShow() { showConnectionString(); }
+
+void TfrmDatabaseConfig::showConnectionString() {
+    edConnectionString->setText(ui::fromBytes(common::maskConnectionPassword(connection_.connectionString())));
+    edConnectionString->setCursorPosition(0);  // the driver and server, not the tail, in view
+}
+
+void TfrmDatabaseConfig::Button1Click() {
+    connection_.close();
+    const std::string built = builder_(builderParent_ ? builderParent_ : this, connection_.connectionString());
+    connection_.setConnectionString(built);
+    showConnectionString();
+}
+
+void TfrmDatabaseConfig::BitBtn1Click() {
+    // A key that cannot be opened or created writes nothing and still ends with OK; a value
+    // that cannot be written throws, the guard shows it, and the dialog stays open.
+    common::writeConnectionString(registryRoot_, connection_.connectionString());
+    accept();
+}
+
+void TfrmDatabaseConfig::BitBtn2Click() { reject(); }
+
+}  // namespace rostermill

@@ -1,0 +1,46 @@
+// Rostermill: wires the running process into the main window and runs the event loop.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ProgramPaths.h"
+#include "platform/Registry.h"
+#include "rostermill/run/ProgramInfo.h"
+#include "rostermill/windows/RostermillEnvironment.h"
+#include "rostermill/windows/RostermillMain.h"
+#include "ui/MessageBoxes.h"
+
+int main(int argc, char** argv) {
+    // Answered before any window system is touched, so they work without a display.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(rostermill::commandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", rostermill::versionCaption().c_str());
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    // The program ends when the main window closes, not when its last visible window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::QtMessageBoxes boxes;
+
+    rostermill::RostermillEnvironment environment;
+    const std::string executable = platform::executablePath();
+    environment.programFolder = platform::folderOf(executable);
+    environment.iniPath = platform::iniPathFor(executable);
+    environment.registryRoot = platform::hklmRoot();
+    for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
+    environment.boxes = &boxes;
+
+    rostermill::Tmain_frm window(environment);
+    boxes.setParent(&window);
+    QObject::connect(&window, &rostermill::Tmain_frm::closed, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    return application.exec();
+}

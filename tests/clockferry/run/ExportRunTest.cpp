@@ -1,0 +1,456 @@
+#include "clockferry/run/ExportRun.h"
+#include "platform/IniFile.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "platform/odbc/OdbcError.h"
+#include "tests/clockferry/run/ScriptedExportHost.h"
+#include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace clockferry;
+using fixtures::BioStarEvent;
+using fixtures::bioStarTime;
+using testing_support::fileExists;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+constexpr const char* kLineEnd = "\r\n";
+
+// The keys of an INI file as "Section/Key=Value", sorted, for comparing what a run left.
+std::vector<std::string> iniEntries(const std::string& path) {
+    std::vector<std::string> entries;
+    std::istringstream in(readFile(path));
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        entries.push_back(section + "/" + line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Waits for a file that a started program writes (programs are not waited for).
+bool waitForFile(const std::string& path, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (fileExists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return fileExists(path);
+}
+
+class ExportRunTest : public ::testing::Test {
+protected:
+    ExportRunTest() : db(dir.file("BioStar.db")), connection(db.connectionString()) {
+        db.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .customFields = {{1, "1234"}}});
+        db.addUser({.userIdn = 2, .userId = "8", .name = "Bob", .customFields = {{1, "55"}}});
+        state.punchLoaderPath = dir.file("punch loader.sh");
+    }
+
+    std::string iniPath() const { return dir.file("Clockferry.INI"); }
+    std::string clockPath() const { return dir.file("Clocks.dat"); }
+    std::int64_t storedLastId() const { return platform::IniFile(iniPath()).readInteger("Data File", "Last ID", -1); }
+
+    ExportOutcome runExport(const ExportRequest& request = {}, const std::string& firstArgument = "") {
+        ExportRun run({dir.path(), iniPath(), firstArgument}, state, connection, host);
+        return run.run(request);
+    }
+
+    // A Punch Loader that writes its arguments, one a line, next to itself.
+    void installPunchLoader() {
+        writeFile(state.punchLoaderPath,
+                  "#!/bin/sh\n"
+                  "out=\"$(dirname \"$0\")/args.txt\"\n"
+                  ": > \"$out.tmp\"\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
+                  "mv \"$out.tmp\" \"$out\"\n");
+        chmod(state.punchLoaderPath.c_str(), 0755);
+        state.runPunchLoader = true;
+    }
+
+    testing_support::TempDir dir;
+    fixtures::BioStarFixture db;
+    platform::OdbcConnection connection;
+    ClockferryState state;
+    testing_support::ScriptedExportHost host;
+};
+
+const std::int64_t kNoon2010 = bioStarTime(2010, 1, 1, 12, 0, 0);
+
+TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n17=BOTH\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvents({
+        {.logIdn = 999, .dateTime = kNoon2010 - 60, .readerIdn = 542, .eventIdn = 43, .userId = 7},
+        {.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .eventIdn = 43, .userId = 7},
+        {.logIdn = 1003, .dateTime = kNoon2010 + 5, .readerIdn = 542, .eventIdn = 60, .userId = 7},  // code not wanted
+        {.logIdn = 1004, .dateTime = kNoon2010 + 6, .readerIdn = 99, .eventIdn = 43, .userId = 7},   // reader not set up
+        {.logIdn = 1005, .dateTime = kNoon2010 + 61, .readerIdn = 17, .eventIdn = 151, .userId = 8, .tnaEvent = 1},
+    });
+    installPunchLoader();
+
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd +
+                                         "00000055 01/01/2010 12:01:01 O 0000000017" + kLineEnd);
+    EXPECT_EQ(storedLastId(), 1005);
+    EXPECT_EQ(iniEntries(iniPath()),
+              (std::vector<std::string>{"Auto Download/Delay=3600", "Data File/File Name=" + dir.file("BIOSTAR.MDF"),
+                                        "Data File/Last ID=1005", "Output File/Path=" + clockPath(), "Readers/17=BOTH",
+                                        "Readers/542=OUT", "System/Employee Number Field Name=sFieldValue1"}));
+    ASSERT_TRUE(fileExists(dir.file("Error.txt")));
+    EXPECT_EQ(readFile(dir.file("Error.txt")), "");
+    ASSERT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
+    EXPECT_EQ(readFile(dir.file("args.txt")), clockPath() + "\nAUTO\n");
+
+    EXPECT_EQ(host.labels, std::vector<std::string>{"Records to process = 2"});
+    EXPECT_EQ(host.progressMaximum, 2);
+    EXPECT_EQ(host.progressPosition, 2);
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(host.closeButtonShown);
+    EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 2"});
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(state.readers.FindReader("542"), "OUT");
+}
+
+TEST_F(ExportRunTest, LogNumbersFrom2To31UpAreAskedForAndStoredUnsigned) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=3000000000\r\n");
+    db.addEvents({{.logIdn = 2999999999LL, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
+                  {.logIdn = 3000000001LL, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7}});
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:01 O 0000000542") + kLineEnd);
+    EXPECT_EQ(platform::IniFile(iniPath()).readString("Data File", "Last ID", ""), "3000000001");
+}
+
+struct DateRangeCase {
+    const char* name;
+    CalendarDate from;
+    CalendarDate to;
+    std::vector<std::string> times;  // of the lines expected, in order
+};
+
+void PrintTo(const DateRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRunDateRange : public ExportRunTest, public ::testing::WithParamInterface<DateRangeCase> {};
+
+TEST_P(ExportRunDateRange, ExportsFromFirstMidnightToLastMidnightAndKeepsLastId) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvents({
+        {.logIdn = 2001, .dateTime = bioStarTime(2010, 3, 14, 23, 59, 59), .readerIdn = 542, .userId = 7},
+        {.logIdn = 2002, .dateTime = bioStarTime(2010, 3, 15, 0, 0, 0), .readerIdn = 542, .userId = 7},
+        {.logIdn = 2003, .dateTime = bioStarTime(2010, 3, 15, 0, 0, 1), .readerIdn = 542, .userId = 7},
+        {.logIdn = 2004, .dateTime = bioStarTime(2010, 3, 16, 0, 0, 0), .readerIdn = 542, .userId = 7},
+        {.logIdn = 2005, .dateTime = bioStarTime(2010, 3, 16, 12, 0, 0), .readerIdn = 542, .userId = 7},
+    });
+    const DateRangeCase& c = GetParam();
+    EXPECT_EQ(runExport({ExportKind::DateRange, c.from, c.to}), ExportOutcome::Completed);
+    std::string expected;
+    for (const auto& time : c.times) expected += "00001234 " + time + " O 0000000542" + kLineEnd;
+    EXPECT_EQ(readFile(clockPath()), expected);
+    EXPECT_EQ(storedLastId(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ExportRunDateRange,
+    ::testing::Values(DateRangeCase{"SameDayOnlyItsMidnight", {2010, 3, 15}, {2010, 3, 15}, {"15/03/2010 00:00:00"}},
+                      DateRangeCase{"TwoDaysUpToTheSecondMidnight",
+                                    {2010, 3, 15},
+                                    {2010, 3, 16},
+                                    {"15/03/2010 00:00:00", "15/03/2010 00:00:01", "16/03/2010 00:00:00"}},
+                      DateRangeCase{"ReversedNothing", {2010, 3, 16}, {2010, 3, 15}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportRunTest, EmptyResultCreatesTheClockFileKeepsLastIdAndStartsNoPunchLoader) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    installPunchLoader();
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    ASSERT_TRUE(fileExists(clockPath()));
+    EXPECT_EQ(readFile(clockPath()), "");
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_EQ(host.labels, std::vector<std::string>{"Records to process = 0"});
+    EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 0"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fileExists(dir.file("args.txt")));
+}
+
+TEST_F(ExportRunTest, OnlyConfiguredReadersAreAskedForInSectionOrder) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n17=IN\r\n");
+    db.addEvents({{.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 17, .userId = 7},
+                  {.logIdn = 2, .dateTime = kNoon2010, .readerIdn = 99, .userId = 7},
+                  {.logIdn = 3, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7}});
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(EventQueryLines(ExportKind::NewClockings, "sFieldValue1", "43", "542,17")[5],
+              " (nReaderIdn IN (542,17)) AND ");
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 I 0000000017") + kLineEnd +
+                                         "00001234 01/01/2010 12:00:00 O 0000000542" + kLineEnd);
+    ASSERT_EQ(state.readers.count(), 2u);
+    EXPECT_EQ(state.readers.entries()[0].number, "542");
+    EXPECT_EQ(state.readers.entries()[1].number, "17");
+}
+
+TEST_F(ExportRunTest, RowsOfAReaderWithoutDirectionAreCountedNotWrittenAndMoveLastId) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n17=\r\n");
+    db.addEvents({{.logIdn = 10, .dateTime = kNoon2010, .readerIdn = 17, .userId = 7},
+                  {.logIdn = 11, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
+                  {.logIdn = 12, .dateTime = kNoon2010, .readerIdn = 17, .userId = 8}});
+    installPunchLoader();
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
+    EXPECT_EQ(storedLastId(), 12);
+    EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 3"});
+    EXPECT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
+}
+
+TEST_F(ExportRunTest, TwoRunsAppendToTheSameClockFile) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
+    writeFile(clockPath(), "kept line\r\n");
+    db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    db.addEvent({.logIdn = 2, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7});
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(readFile(clockPath()), std::string("kept line\r\n") + "00001234 01/01/2010 12:00:00 O 0000000542" +
+                                         kLineEnd + "00001234 01/01/2010 12:00:01 O 0000000542" + kLineEnd);
+    EXPECT_EQ(storedLastId(), 2);
+}
+
+struct PunchLoaderCase {
+    const char* name;
+    bool minimized;
+    std::string clockFileName;
+    std::vector<std::string> tail;  // arguments after the clock file path
+};
+
+void PrintTo(const PunchLoaderCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRunPunchLoader : public ExportRunTest, public ::testing::WithParamInterface<PunchLoaderCase> {};
+
+TEST_P(ExportRunPunchLoader, StartedWithTheClockFileAndItsWordsAsSeparateArguments) {
+    const PunchLoaderCase& c = GetParam();
+    const std::string clockFile = dir.file(c.clockFileName);
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + clockFile + "\r\n");
+    db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    installPunchLoader();
+    state.runPunchLoaderMinimized = c.minimized;
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    ASSERT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
+    std::string expected = clockFile + "\n";
+    for (const auto& word : c.tail) expected += word + "\n";
+    EXPECT_EQ(readFile(dir.file("args.txt")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ExportRunPunchLoader,
+                         ::testing::Values(PunchLoaderCase{"Normal", false, "Clocks.dat", {"AUTO"}},
+                                           PunchLoaderCase{"Minimized", true, "Clocks.dat", {"AUTO", "MINIMIZED"}},
+                                           PunchLoaderCase{"PathWithBlanksAndShellCharacters", false,
+                                                           "my clocks $(x) & 'y'.dat", {"AUTO"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportRunTest, AConnectionStringThatDoesNotOpenShowsTheErrorAndWritesNothing) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    connection.setConnectionString("Driver=NoSuchDriver;Database=" + dir.file("BioStar.db") + ";");
+    EXPECT_EQ(runExport(), ExportOutcome::ConnectionFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Error opening database [[unixODBC]", 0), 0u) << host.errors[0];
+    EXPECT_EQ(host.errors[0].back(), ']');
+    EXPECT_FALSE(fileExists(clockPath()));
+    EXPECT_FALSE(fileExists(dir.file("Error.txt")));
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_TRUE(host.convertStates.empty());
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string ini;
+    std::string setting;
+    std::string value;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRunRefusedSettings : public ExportRunTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ExportRunRefusedSettings, ShowsTheSettingAndValueBeforeAnyQuery) {
+    const RefusedCase& c = GetParam();
+    writeFile(iniPath(), c.ini);
+    db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    EXPECT_EQ(runExport(), ExportOutcome::BadSettings);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("\"" + c.setting + "\""), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("\"" + c.value + "\""), std::string::npos) << host.errors[0];
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(host.labels.empty());
+    EXPECT_FALSE(fileExists(clockPath()));
+    EXPECT_FALSE(fileExists(dir.file("Error.txt")));
+    EXPECT_EQ(storedLastId(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ExportRunRefusedSettings,
+    ::testing::Values(
+        RefusedCase{"EventCodeNotANumber", "[Readers]\r\n542=OUT\r\n[Event Codes]\r\nEvents to process=43,4x\r\n",
+                    "Events to process", "43,4x"},
+        RefusedCase{"EventCodesWithStatementText",
+                    "[Readers]\r\n542=OUT\r\n[Event Codes]\r\nEvents to process=43) OR (1=1\r\n", "Events to process",
+                    "43) OR (1=1"},
+        RefusedCase{"EventCodeListWithTrailingComma", "[Readers]\r\n542=OUT\r\n[Event Codes]\r\nEvents to process=43,\r\n",
+                    "Events to process", "43,"},
+        RefusedCase{"ReaderNumberNotANumber", "[Readers]\r\n542=OUT\r\n5a=IN\r\n", "Readers", "5a"},
+        RefusedCase{"ColumnOutsideTheTwenty", "[Readers]\r\n542=OUT\r\n[System]\r\nEmployee Number Field Name=sFieldValue21\r\n",
+                    "Employee Number Field Name", "sFieldValue21"},
+        RefusedCase{"ColumnWithStatementText",
+                    "[Readers]\r\n542=OUT\r\n[System]\r\nEmployee Number Field Name=sUserName FROM TB_USER --\r\n",
+                    "Employee Number Field Name", "sUserName FROM TB_USER --"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportRunTest, CancelAnsweredYesEndsAtOnceKeepingLinesAndLastId) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvents({{.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
+                  {.logIdn = 1002, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7},
+                  {.logIdn = 1003, .dateTime = kNoon2010 + 2, .readerIdn = 542, .userId = 7}});
+    host.onPump = [&](int pump) {
+        if (pump == 2) state.cancelRequested = true;
+    };
+    host.answers = {true};
+    EXPECT_EQ(runExport(), ExportOutcome::Cancelled);
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Cancel Export ?"});
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_FALSE(host.closeButtonShown);
+    EXPECT_TRUE(host.informations.empty());
+}
+
+TEST_F(ExportRunTest, CancelAnsweredNoGoesOnWithTheSameRow) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvents({{.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
+                  {.logIdn = 1002, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7}});
+    host.onPump = [&](int pump) {
+        if (pump == 2) state.cancelRequested = true;
+    };
+    host.answers = {false};
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Cancel Export ?"});
+    EXPECT_FALSE(state.cancelRequested);
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd +
+                                         "00001234 01/01/2010 12:00:01 O 0000000542" + kLineEnd);
+    EXPECT_EQ(storedLastId(), 1002);
+}
+
+TEST_F(ExportRunTest, AClockFileThatCanBeNeitherOpenedNorCreatedEndsTheRunWithItsMessage) {
+    const std::string path = dir.file("no such folder/Clocks.dat");
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + path + "\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    try {
+        runExport();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(host.convertEnabled);
+    EXPECT_TRUE(host.informations.empty());
+}
+
+TEST_F(ExportRunTest, AFailedWriteClosesEverythingAndKeepsLastId) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=/dev/full\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    EXPECT_THROW(runExport(), std::runtime_error);
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(host.closeButtonShown);
+}
+
+TEST_F(ExportRunTest, AQueryTheDatabaseRefusesEndsTheRunWithItsMessage) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
+    db.execute("DROP TABLE TB_EVENT_LOG");
+    try {
+        runExport();
+        FAIL() << "no exception";
+    } catch (const platform::OdbcError& e) {
+        EXPECT_NE(std::string(e.what()).find("no such table"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(host.convertStates.empty());
+    EXPECT_FALSE(fileExists(clockPath()));
+}
+
+TEST_F(ExportRunTest, NoReaderShowsTheErrorAndTheReaderSetupAfterWritingTheKeysBack) {
+    EXPECT_EQ(runExport(), ExportOutcome::NoReaders);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"You have to setup at least one reader"});
+    EXPECT_EQ(host.readerSetups, 1);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_FALSE(fileExists(clockPath()));
+    EXPECT_EQ(iniEntries(iniPath()),
+              (std::vector<std::string>{"Auto Download/Delay=3600", "Data File/File Name=" + dir.file("BIOSTAR.MDF"),
+                                        "Data File/Last ID=0", "Output File/Path=" + clockPath(),
+                                        "System/Employee Number Field Name=sFieldValue1"}));
+}
+
+TEST_F(ExportRunTest, ARunStartedFromItsOwnEventPumpingIsRefused) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
+    db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    ExportRun run({dir.path(), iniPath(), ""}, state, connection, host);
+    std::vector<ExportOutcome> inner;
+    bool runningInside = false;
+    host.onPump = [&](int) {
+        runningInside = run.isRunning();
+        inner.push_back(run.run({}));
+    };
+    EXPECT_EQ(run.run({}), ExportOutcome::Completed);
+    EXPECT_TRUE(runningInside);
+    EXPECT_EQ(inner, std::vector<ExportOutcome>{ExportOutcome::Refused});
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
+}
+
+struct RunModeCase {
+    const char* name;
+    std::string argument;
+    bool finishedMessage;
+    int windowCloses;
+    std::vector<std::int64_t> countdowns;
+};
+
+void PrintTo(const RunModeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRunModes : public ExportRunTest, public ::testing::WithParamInterface<RunModeCase> {};
+
+TEST_P(ExportRunModes, TheEndIsHandedToTheHostByTheFirstArgument) {
+    const RunModeCase& c = GetParam();
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Auto Download]\r\nDelay=45\r\n");
+    EXPECT_EQ(runExport({}, c.argument), ExportOutcome::Completed);
+    EXPECT_EQ(host.informations.size(), c.finishedMessage ? 1u : 0u);
+    EXPECT_EQ(host.windowCloses, c.windowCloses);
+    EXPECT_EQ(host.countdowns, c.countdowns);
+    EXPECT_EQ(state.delaySeconds, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExportRunModes,
+                         ::testing::Values(RunModeCase{"None", "", true, 0, {}},
+                                           RunModeCase{"Auto", "auto", false, 1, {}},
+                                           RunModeCase{"Timed", "Timed", false, 0, {45}},
+                                           RunModeCase{"OtherWord", "NOW", false, 0, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// An export host for tests: records everything the run shows, answers questions from a
+// script, and runs a hook at each event pump (where a window would handle clicks).
+#include "clockferry/run/ExportHost.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class ScriptedExportHost : public clockferry::ExportHost {
+public:
+    std::vector<std::string> errors;
+    std::vector<std::string> informations;
+    std::vector<std::string> questions;
+    std::deque<bool> answers;  // next answers to questions; No when empty
+    std::vector<std::string> labels;
+    std::vector<bool> convertStates;  // every setConvertEnabled, in order
+    bool convertEnabled = true;
+    bool closeButtonShown = false;
+    std::int64_t progressMaximum = 100;
+    std::int64_t progressPosition = 0;
+    int pumps = 0;
+    int readerSetups = 0;
+    int windowCloses = 0;
+    std::vector<std::int64_t> countdowns;
+    std::function<void(int pump)> onPump;
+
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void setRecordsLabel(const std::string& text) override { labels.push_back(text); }
+    void setProgressMaximum(std::int64_t maximum) override { progressMaximum = maximum; }
+    void setProgressPosition(std::int64_t position) override { progressPosition = position; }
+    void setConvertEnabled(bool enabled) override {
+        convertEnabled = enabled;
+        convertStates.push_back(enabled);
+    }
+    void showCloseButton() override { closeButtonShown = true; }
+    void processEvents() override {
+        ++pumps;
+        if (onPump) onPump(pumps);
+    }
+    void showInformation(const std::string& text) override { informations.push_back(text); }
+    bool askYesNo(const std::string& text) override {
+        questions.push_back(text);
+        if (answers.empty()) return false;
+        bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void runReaderSetup() override { ++readerSetups; }
+    void closeMainWindow() override { ++windowCloses; }
+    void startCountdown(std::int64_t seconds) override { countdowns.push_back(seconds); }
+};
+
+}  // namespace testing_support

@@ -1,0 +1,374 @@
+// The import run end to end: a real SQLite BioStar through ODBC into a real Firebird
+// attendance database (embedded engine), settings and connection file in a temporary
+// program folder, a scripted host for the window.
+#include "platform/IniFile.h"
+#include "platform/firebird/FirebirdError.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "rostermill/run/BioStarUserQuery.h"
+#include "rostermill/run/ImportRun.h"
+#include "rostermill/run/ImportValues.h"
+#include "tests/fixtures/BioStarFixture.h"
+#include "tests/fixtures/HourwiseFixture.h"
+#include "tests/fixtures/HourwiseStore.h"
+#include "tests/rostermill/run/ScriptedImportHost.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace rostermill;
+using fixtures::BioStarUser;
+using fixtures::HourwiseRows;
+
+constexpr auto kToday = std::chrono::year{2026} / std::chrono::March / 14;
+
+const char* kEmpColumns =
+    "SELECT EMP_NO, NAME, SURNAME, OCCUPATION, COST_CENTRE, GRADE, WORKPATTERN, DISCHARGED, EMPLOYMENT_DATE, "
+    "DISCHARGE_DATE, DEPARTMENT, COMPANY, HOLIDAYCALENDAR, ISACTIVE, ID_NUMBER FROM EMP ORDER BY EMP_NO";
+const char* kButtonColumns = "SELECT BUTTON_NUMBER, BUTTON_HLDR, EXPIRY_DATE FROM BUTTON ORDER BY BUTTON_NUMBER";
+const char* kDepartmentColumns = "SELECT CODE, DESCRIPTION FROM DEPARTMENTS ORDER BY CODE";
+
+std::vector<std::string> emp(const std::string& number, const std::string& name, const std::string& department) {
+    return {number, name, "", "01", "01", "01", "01", "N", "2026-03-14", "2050-12-31", department, "01", "01", "", "<null>"};
+}
+
+class ImportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hourwisePath = data.file("HW.FDB");
+        fixtures::createHourwiseDatabase(hourwisePath);
+        testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = data.path(), .name = "HW.FDB"});
+        biostar = std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"));
+        biostar->addDepartment(3, "Sales");
+        biostar->addDepartment(7, "Workshop");
+        biostar->addDepartment(9, "Stores");
+        ADOConnection1.setConnectionString(biostar->connectionString());
+        state = std::make_unique<RostermillState>();
+    }
+
+    void addStandardUsers() {
+        biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{1, "123"}}});
+        biostar->addUser({.userIdn = 2, .userId = "2", .name = "bob", .departmentIdn = 7, .customFields = {{1, "123456789"}}});
+        biostar->addUser({.userIdn = 3, .userId = "3", .name = "carl", .departmentIdn = 7, .customFields = {{1, "ab12"}}});
+        biostar->addUser({.userIdn = 4, .userId = "4", .name = "dora", .departmentIdn = 9, .customFields = {}});
+        biostar->addUser({.userIdn = 5, .userId = "5", .name = "\xE9mile caf\xC3\xA9", .departmentIdn = 9,
+                          .customFields = {{1, "e5"}}});
+        biostar->addUser({.userIdn = 6, .userId = "6", .name = "no info", .departmentIdn = 3, .withCustomInfo = false});
+    }
+
+    void settings(const std::string& departments, const std::string& field = "sFieldValue1") {
+        platform::IniFile ini(iniPath());
+        ini.writeString("Departments", "Department names", departments);
+        ini.writeString("System", "Employee Number Field Name", field);
+    }
+
+    std::string iniPath() const { return program.file("Rostermill.INI"); }
+
+    ImportRun& importRun(const std::string& firstArgument = "") {
+        run = std::make_unique<ImportRun>(ImportEnvironment{.programFolder = program.path(),
+                                                            .settingsPath = iniPath(),
+                                                            .registryRoot = hklm.path(),
+                                                            .firstArgument = firstArgument,
+                                                            .today = [] { return kToday; }},
+                                          *state, ADOConnection1, Database2, host);
+        return *run;
+    }
+
+    HourwiseRows rows(const char* sql) {
+        Database2.Close();
+        return fixtures::readHourwiseRows(hourwisePath, sql);
+    }
+
+    testing_support::TempDir program;
+    testing_support::TempDir hklm;
+    testing_support::TempDir data;
+    std::string hourwisePath;
+    std::unique_ptr<fixtures::BioStarFixture> biostar;
+    platform::OdbcConnection ADOConnection1;
+    HourwiseDatabase Database2;
+    std::unique_ptr<RostermillState> state;
+    testing_support::ScriptedImportHost host;
+    std::unique_ptr<ImportRun> run;
+};
+
+TEST_F(ImportRunTest, FullImportWithoutFilter) {
+    addStandardUsers();
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ(rows(kEmpColumns), (HourwiseRows{emp("123", "ANN LEE", "3"), emp("123456789", "BOB", "7"),
+                                              emp("AB12", "CARL", "7"), emp("E5", "\xE9MILE CAF\xC3\xA9", "9")}));
+    EXPECT_EQ(rows(kButtonColumns), (HourwiseRows{{"000000E5", "E5", "2050-12-31"},
+                                                 {"00000123", "123", "2050-12-31"},
+                                                 {"0000AB12", "AB12", "2050-12-31"},
+                                                 {"123456789", "123456789", "2050-12-31"}}));
+    EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}, {"7", "WORKSHOP"}, {"9", "STORES"}}));
+    // Five rows have a custom-info row; dora's NULL number is counted but not inserted.
+    EXPECT_EQ(run->counts().rows, 5);
+    EXPECT_EQ(host.labels, (std::vector<std::string>{"Records to process = 5"}));
+    EXPECT_EQ(host.progressMaximum, 5);
+    EXPECT_EQ(host.progressPosition, 5);
+    EXPECT_EQ(host.memo, (std::vector<std::string>{"", "Finished", "Imported : 5"}));
+    EXPECT_EQ(host.informations, (std::vector<std::string>{"Finished\rImported : 5"}));
+    EXPECT_EQ(host.sleeps, (std::vector<int>{2000}));
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_TRUE(host.closeButtonShown);
+    EXPECT_EQ(host.mergeStates, (std::vector<bool>{true}));
+    EXPECT_EQ(host.cursorRestores, 1);
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_FALSE(ADOConnection1.isOpen());
+    EXPECT_FALSE(Database2.Connected());
+    // The closing steps: memo, one pump, beep, pause, then the summary box.
+    const std::vector<std::string> tail(host.order.end() - 7, host.order.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"memo", "memo", "memo", "pump", "beep", "sleep", "information"}));
+    EXPECT_EQ(platform::IniFile(iniPath()).readString("System", "Employee Number Field Name", "?"), "sFieldValue1");
+}
+
+TEST_F(ImportRunTest, FilterKeepsOnlyTheChosenDepartments) {
+    addStandardUsers();
+    settings("3,Sales,7,Workshop,");
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(rows("SELECT EMP_NO, DEPARTMENT FROM EMP ORDER BY EMP_NO"),
+              (HourwiseRows{{"123", "3"}, {"123456789", "7"}, {"AB12", "7"}}));
+    EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}, {"7", "WORKSHOP"}}));
+    EXPECT_EQ(host.memo.back(), "Imported : 3");
+    EXPECT_EQ(state->ChosenCount, 2);
+    EXPECT_EQ(state->DepartmentList, "3,Sales,7,Workshop,");
+}
+
+TEST_F(ImportRunTest, ExistingEmployeeStillGetsCardAndDepartmentAttempted) {
+    biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "123"}}});
+    {
+        platform::FirebirdDatabase db;
+        db.open({.service = hourwisePath, .user = "SYSDBA", .password = ""});
+        db.startTransaction();
+        db.executeDirect("INSERT INTO EMP (EMP_NO, NAME) VALUES ('123', 'EARLIER')");
+        db.commit();
+    }
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(rows("SELECT EMP_NO, NAME FROM EMP"), (HourwiseRows{{"123", "EARLIER"}}));
+    EXPECT_EQ(rows(kButtonColumns), (HourwiseRows{{"00000123", "123", "2050-12-31"}}));
+    EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}}));
+    EXPECT_EQ(run->counts().failedInserts, 1);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.memo.back(), "Imported : 1");
+}
+
+TEST_F(ImportRunTest, ManyUsersOfOneDepartmentTryTheDepartmentEachTime) {
+    for (int i = 1; i <= 3; ++i) {
+        biostar->addUser({.userIdn = i, .userId = std::to_string(i), .name = "u", .departmentIdn = 7,
+                          .customFields = {{1, std::to_string(100 + i)}}});
+    }
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"7", "WORKSHOP"}}));
+    EXPECT_EQ(run->counts().failedInserts, 2);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"3"}}));
+}
+
+TEST_F(ImportRunTest, EmptyResultStillEndsNormally) {
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(host.progressMaximum, 0);
+    EXPECT_EQ(host.labels, (std::vector<std::string>{"Records to process = 0"}));
+    EXPECT_EQ(host.memo, (std::vector<std::string>{"", "Finished", "Imported : 0"}));
+    EXPECT_EQ(host.informations, (std::vector<std::string>{"Finished\rImported : 0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
+}
+
+TEST_F(ImportRunTest, ChosenColumnHoldsTheEmployeeNumber) {
+    biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3,
+                      .customFields = {{1, "wrong"}, {20, "x20"}}});
+    settings("", "sFieldValue20");
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(rows("SELECT EMP_NO FROM EMP"), (HourwiseRows{{"X20"}}));
+}
+
+TEST_F(ImportRunTest, AutoClosesTheWindowWithoutABox) {
+    addStandardUsers();
+    EXPECT_EQ(importRun("auto").run(), ImportOutcome::Completed);
+    EXPECT_TRUE(host.informations.empty());
+    EXPECT_EQ(host.windowCloses, 1);
+    const std::vector<std::string> tail(host.order.end() - 7, host.order.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"memo", "memo", "memo", "pump", "beep", "sleep", "close"}));
+}
+
+TEST_F(ImportRunTest, OtherFirstArgumentsAreInteractive) {
+    EXPECT_EQ(importRun("AUTOMATIC").run(), ImportOutcome::Completed);
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_EQ(host.informations.size(), 1u);
+}
+
+struct BadSettingsCase {
+    const char* name;
+    const char* departments;
+    const char* field;
+    const char* named;  // the value the box must name
+};
+
+class ImportRunBadSettingsTest : public ImportRunTest, public ::testing::WithParamInterface<BadSettingsCase> {};
+
+TEST_P(ImportRunBadSettingsTest, RefusedBeforeAnyQueryWithOneBox) {
+    const auto& row = GetParam();
+    addStandardUsers();
+    settings(row.departments, row.field);
+    EXPECT_EQ(importRun().run(), ImportOutcome::BadSettings);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find(std::string("\"") + row.named + "\""), std::string::npos) << host.errors[0];
+    EXPECT_FALSE(ADOConnection1.isOpen());
+    EXPECT_FALSE(Database2.Connected());
+    EXPECT_TRUE(host.memo.empty());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
+    // The column name is still written back as read.
+    EXPECT_EQ(platform::IniFile(iniPath()).readString("System", "Employee Number Field Name", "?"), row.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ImportRunBadSettingsTest,
+    ::testing::Values(
+        BadSettingsCase{"CommaShiftedPairs", "3,Sales, North,7,Workshop,", "sFieldValue1", " North"},
+        BadSettingsCase{"QuoteInCode", "3') OR ('1'='1,x,", "sFieldValue1", "3') OR ('1'='1"},
+        BadSettingsCase{"EmptyCode", ",Sales,", "sFieldValue1", ""},
+        BadSettingsCase{"ColumnOutsideTheTwenty", "", "sFieldValue21", "sFieldValue21"},
+        BadSettingsCase{"ColumnInOtherCase", "", "sfieldvalue1", "sfieldvalue1"},
+        BadSettingsCase{"ColumnWithSql", "", "sFieldValue1 FROM TB_USER --", "sFieldValue1 FROM TB_USER --"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
+    addStandardUsers();
+    host.onPump = [&](int pump) {
+        if (pump == 2) state->cancelRequested = true;
+    };
+    host.answers = {true};
+    EXPECT_EQ(importRun().run(), ImportOutcome::Cancelled);
+    EXPECT_EQ(host.questions, (std::vector<std::string>{"Cancel Import ?"}));
+    EXPECT_EQ(host.progressPosition, 2);
+    EXPECT_TRUE(host.memo.empty());
+    EXPECT_TRUE(host.informations.empty());
+    EXPECT_FALSE(host.closeButtonShown);
+    EXPECT_TRUE(ADOConnection1.isOpen());
+    EXPECT_TRUE(Database2.Connected());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"1"}}));
+    EXPECT_FALSE(run->isRunning());
+}
+
+TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
+    addStandardUsers();
+    host.onPump = [&](int pump) {
+        if (pump == 1) state->cancelRequested = true;
+    };
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_FALSE(state->cancelRequested);
+    EXPECT_EQ(host.memo.back(), "Imported : 5");
+}
+
+TEST_F(ImportRunTest, ASecondRunWhileOneRunsIsRefused) {
+    addStandardUsers();
+    ImportRun& importer = importRun();
+    std::vector<ImportOutcome> inner;
+    std::vector<bool> running;
+    host.onPump = [&](int pump) {
+        if (pump == 1) {
+            running.push_back(importer.isRunning());
+            inner.push_back(importer.run());
+        }
+    };
+    EXPECT_EQ(importer.run(), ImportOutcome::Completed);
+    EXPECT_EQ(inner, (std::vector<ImportOutcome>{ImportOutcome::Refused}));
+    EXPECT_EQ(running, (std::vector<bool>{true}));
+    EXPECT_FALSE(importer.isRunning());
+    EXPECT_EQ(host.memo, (std::vector<std::string>{"", "Finished", "Imported : 5"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
+}
+
+TEST_F(ImportRunTest, ASecondNormalRunInsertsNothingNewAndReportsAgain) {
+    addStandardUsers();
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(run->run(), ImportOutcome::Completed);
+    EXPECT_EQ(run->counts().failedInserts, 4 * 3);  // every insert of the second run repeats a key
+    EXPECT_EQ(host.memo.size(), 6u);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
+}
+
+TEST_F(ImportRunTest, BioStarThatDoesNotOpenShowsOneBoxAndLeavesTheAttendanceDatabaseAlone) {
+    ADOConnection1.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
+    EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Error opening database [", 0), 0u) << host.errors[0];
+    EXPECT_FALSE(Database2.Connected());
+    EXPECT_TRUE(host.labels.empty());
+}
+
+TEST_F(ImportRunTest, AttendanceDatabaseThatDoesNotOpenLeavesBioStarOpen) {
+    addStandardUsers();
+    testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = data.path(), .name = "MISSING.FDB"});
+    EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("MISSING.FDB"), std::string::npos) << host.errors[0];
+    EXPECT_TRUE(ADOConnection1.isOpen());
+    EXPECT_FALSE(Database2.Connected());
+    EXPECT_TRUE(host.memo.empty());
+}
+
+TEST_F(ImportRunTest, AttendanceTableWithoutTheUpdateColumnsStopsBeforeAnyInsert) {
+    addStandardUsers();
+    {
+        platform::FirebirdDatabase db;
+        db.open({.service = hourwisePath, .user = "SYSDBA", .password = ""});
+        db.startTransaction();
+        db.executeDirect("ALTER TABLE EMP DROP ID_NUMBER");
+        db.commit();
+    }
+    EXPECT_THROW(importRun().run(), platform::FirebirdError);
+    EXPECT_FALSE(run->isRunning());
+    EXPECT_TRUE(host.memo.empty());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
+}
+
+TEST(BioStarUserQueryTest, LinesWithAndWithoutFilter) {
+    auto chosen = std::make_unique<DepartmentTable>();
+    (*chosen)[0].Code = "12";
+    (*chosen)[1].Code = "7";
+    const std::vector<std::string> head{"SELECT U.nUserIdn, U.sUserName,U.nDepartmentIdn,D.sName,sFieldValue3",
+                                        "FROM TB_USER U",
+                                        "INNER JOIN TB_USER_DEPT D ON U.nDepartmentIdn = D.nDepartmentIdn",
+                                        "INNER JOIN TB_USER_CUSTOMINFO C ON U.nUserIdn = C.nUserIdn"};
+    EXPECT_EQ(bioStarUserQueryLines("sFieldValue3", *chosen, 0), head);
+    auto one = head;
+    one.push_back("WHERE U.nDepartmentIdn IN ('12')");
+    EXPECT_EQ(bioStarUserQueryLines("sFieldValue3", *chosen, 1), one);
+    auto two = head;
+    two.push_back("WHERE U.nDepartmentIdn IN ('12','7')");
+    EXPECT_EQ(bioStarUserQueryLines("sFieldValue3", *chosen, 2), two);
+}
+
+struct ValueCase {
+    const char* name;
+    std::string employeeNumber;
+    std::string card;
+};
+
+class CardNumberTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(CardNumberTest, PaddedToEight) { EXPECT_EQ(cardNumberFor(GetParam().employeeNumber), GetParam().card); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CardNumberTest,
+                         ::testing::Values(ValueCase{"Short", "123", "00000123"},
+                                           ValueCase{"Nine", "123456789", "123456789"},
+                                           ValueCase{"Eight", "12345678", "12345678"},
+                                           ValueCase{"Letters", "AB12", "0000AB12"},
+                                           ValueCase{"One", "7", "00000007"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpperCaseTest, OnlyAsciiLetters) {
+    EXPECT_EQ(upperCaseAscii("ab12 z\xE9\xC3\xA9~{"), "AB12 Z\xE9\xC3\xA9~{");
+    EXPECT_TRUE(isWholeDecimalNumber("12"));
+    EXPECT_TRUE(isWholeDecimalNumber("-3"));
+    EXPECT_FALSE(isWholeDecimalNumber(""));
+    EXPECT_FALSE(isWholeDecimalNumber("-"));
+    EXPECT_FALSE(isWholeDecimalNumber(" 3"));
+    EXPECT_FALSE(isWholeDecimalNumber("3a"));
+}
+
+}  // namespace

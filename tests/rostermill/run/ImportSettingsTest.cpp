@@ -1,0 +1,135 @@
+// The import settings file and the department list routines.
+#include "rostermill/run/DepartmentList.h"
+#include "rostermill/run/ImportSettings.h"
+#include "rostermill/run/RostermillState.h"
+#include "platform/IniFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace rostermill;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+Pairs parse(RostermillState& state, const std::string& text) {
+    SplitList(state.ListPieces, state.PieceCount, text, ',');
+    PairDepartments(state.ChosenDepartments, 999, state.ChosenCount, state.ListPieces, 999, state.PieceCount);
+    Pairs pairs;
+    for (int i = 0; i < state.ChosenCount; ++i) {
+        pairs.emplace_back(state.ChosenDepartments[i].Code, state.ChosenDepartments[i].Name);
+    }
+    return pairs;
+}
+
+struct ListCase {
+    const char* name;
+    std::string text;
+    int pieces;
+    Pairs pairs;
+};
+
+class DepartmentListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(DepartmentListTest, SplitsAndPairs) {
+    const auto& row = GetParam();
+    auto state = std::make_unique<RostermillState>();
+    const std::string before = row.text;
+    EXPECT_EQ(parse(*state, row.text), row.pairs);
+    EXPECT_EQ(state->PieceCount, row.pieces);
+    EXPECT_EQ(row.text, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DepartmentListTest,
+    ::testing::Values(
+        ListCase{"Empty", "", 0, {}},
+        ListCase{"TwoDepartments", "3,Sales,7,Workshop,", 4, {{"3", "Sales"}, {"7", "Workshop"}}},
+        ListCase{"OddCountDropsLastPiece", "3,Sales,7,", 3, {{"3", "Sales"}}},
+        ListCase{"EmptyPieceIsAName", "3,,7,Workshop,", 4, {{"3", ""}, {"7", "Workshop"}}},
+        ListCase{"CommaInOldListShiftsPairs", "3,Sales, North,7,Workshop,", 5,
+                 {{"3", "Sales"}, {" North", "7"}}},
+        ListCase{"LastPieceWithoutSeparatorIsKept", "3,Sales,7,Workshop", 4, {{"3", "Sales"}, {"7", "Workshop"}}},
+        ListCase{"BlanksKept", " 3 , Sales ,", 2, {{" 3 ", " Sales "}}},
+        ListCase{"EscapedNameWithComma", "%9,Sales%2C North,4,Stores,", 4, {{"9", "Sales, North"}, {"4", "Stores"}}},
+        ListCase{"EscapedNameWithPercent", "%5,100%25 Quality%2c,", 2, {{"5", "100% Quality,"}}},
+        ListCase{"PercentInPlainNameStaysAsIs", "5,50%2C off,", 2, {{"5", "50%2C off"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DepartmentListStore, NamesWithCommaOrPercentSurviveARoundTrip) {
+    auto state = std::make_unique<RostermillState>();
+    DepartmentTable& records = state->AvailableDepartments;
+    records[0] = {"3", "Sales", 0};
+    records[1] = {"9", "Sales, North", 0};
+    records[2] = {"12", "100% Quality", 0};
+    records[3] = {"4", "", 0};
+    const std::string text = BuildDepartmentList(records, 4);
+    EXPECT_EQ(text, "3,Sales,%9,Sales%2C North,%12,100%25 Quality,4,,");
+    EXPECT_EQ(parse(*state, text), (Pairs{{"3", "Sales"}, {"9", "Sales, North"}, {"12", "100% Quality"}, {"4", ""}}));
+}
+
+TEST(DepartmentListStore, PlainNamesAreWrittenAsBefore) {
+    DepartmentTable records;
+    records[0] = {"3", "Sales", 0};
+    records[1] = {"7", "Workshop", 0};
+    EXPECT_EQ(BuildDepartmentList(records, 2), "3,Sales,7,Workshop,");
+    EXPECT_EQ(BuildDepartmentList(records, 0), "");
+}
+
+TEST(DepartmentListLimits, PiecesBeyondTheTableAreDropped) {
+    auto state = std::make_unique<RostermillState>();
+    std::string text;
+    for (int i = 0; i < 1003; ++i) text += std::to_string(i) + ",";
+    SplitList(state->ListPieces, state->PieceCount, text, ',');
+    EXPECT_EQ(state->PieceCount, 1000);
+    EXPECT_EQ(state->ListPieces[999], "999");
+    PairDepartments(state->ChosenDepartments, 999, state->ChosenCount, state->ListPieces, 999, state->PieceCount);
+    EXPECT_EQ(state->ChosenCount, 500);
+    EXPECT_EQ(state->ChosenDepartments[499].Code, "998");
+    EXPECT_EQ(state->ChosenDepartments[499].Name, "999");
+}
+
+TEST(DepartmentListLimits, EarlierEntriesAreEmptiedFirst) {
+    auto state = std::make_unique<RostermillState>();
+    parse(*state, "3,Sales,7,Workshop,8,Stores,");
+    state->ChosenDepartments[2].ListIndex = 5;
+    EXPECT_EQ(parse(*state, "1,One,"), (Pairs{{"1", "One"}}));
+    EXPECT_EQ(state->PieceCount, 2);
+    EXPECT_EQ(state->ListPieces[2], "");
+    EXPECT_EQ(state->ChosenDepartments[1].Code, "");
+    EXPECT_EQ(state->ChosenDepartments[2].ListIndex, 0);
+}
+
+TEST(ImportSettingsFile, NoFileGivesDefaultsAndTheRunWritesTheColumnBack) {
+    testing_support::TempDir dir;
+    const std::string ini = dir.file("Rostermill.INI");
+    EXPECT_EQ(readDepartmentList(ini), "");
+    EXPECT_EQ(readEmployeeNumberField(ini), "sFieldValue1");
+    EXPECT_FALSE(testing_support::fileExists(ini));
+    const ImportSettings settings = readImportSettings(ini);
+    EXPECT_EQ(settings.departmentList, "");
+    EXPECT_EQ(settings.employeeNumberField, "sFieldValue1");
+    EXPECT_EQ(platform::IniFile(ini).readString("System", "Employee Number Field Name", "?"), "sFieldValue1");
+    EXPECT_FALSE(platform::IniFile(ini).sectionExists("Departments"));
+}
+
+TEST(ImportSettingsFile, StoredValuesAreReadAsTheyAre) {
+    testing_support::TempDir dir;
+    const std::string ini = dir.file("Rostermill.INI");
+    testing_support::writeFile(ini,
+                               "[Departments]\nDepartment names=3,Sales,7,Workshop,\n"
+                               "[System]\nEmployee Number Field Name=sFieldValue7\n");
+    const ImportSettings settings = readImportSettings(ini);
+    EXPECT_EQ(settings.departmentList, "3,Sales,7,Workshop,");
+    EXPECT_EQ(settings.employeeNumberField, "sFieldValue7");
+    writeDepartmentList(ini, "1,One,");
+    writeEmployeeNumberField(ini, "sFieldValue20");
+    EXPECT_EQ(readDepartmentList(ini), "1,One,");
+    EXPECT_EQ(readEmployeeNumberField(ini), "sFieldValue20");
+}
+
+}  // namespace

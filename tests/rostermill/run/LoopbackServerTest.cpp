@@ -1,0 +1,223 @@
+// The TCP/IP form of the database location against a real Firebird server on loopback
+// (scripts/firebird-server start), with a user made for the test and its password taken
+// from the connection file, scrambled, as the program takes it.
+#include "platform/firebird/FirebirdDatabase.h"
+#include "platform/firebird/FirebirdError.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "rostermill/run/HourwiseConnection.h"
+#include "rostermill/run/ImportRun.h"
+#include "tests/fixtures/BioStarFixture.h"
+#include "tests/fixtures/HourwiseFixture.h"
+#include "tests/fixtures/HourwiseStore.h"
+#include "tests/rostermill/run/ScriptedImportHost.h"
+#include "tests/support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using namespace rostermill;
+
+constexpr const char* kSysdbaPasswordFile = "/etc/firebird/3.0/SYSDBA.password";
+
+bool serverListens() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(3050);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return open;
+}
+
+// ISC_PASSWORD="..." from the file the package wrote; empty when it cannot be read.
+std::string sysdbaPassword() {
+    std::ifstream in(kSysdbaPasswordFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "ISC_PASSWORD=";
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+class LoopbackServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sysdba = sysdbaPassword();
+        if (sysdba.empty()) {
+            GTEST_SKIP() << "cannot read the SYSDBA password from " << kSysdbaPasswordFile
+                         << " (install firebird3.0-server and run as root); the TCP/IP form is not tested";
+        }
+        if (!serverListens()) {
+            GTEST_SKIP() << "no Firebird server listens on 127.0.0.1:3050 (scripts/firebird-server start); "
+                            "the TCP/IP form is not tested";
+        }
+        const passwd* firebird = ::getpwnam("firebird");
+        ASSERT_NE(firebird, nullptr) << "the firebird user does not exist";
+        databasePath = data.file("HW.FDB");
+        fixtures::createHourwiseDatabase(databasePath);
+        // The server runs as the firebird user and must read and write the file.
+        ASSERT_EQ(::chown(databasePath.c_str(), firebird->pw_uid, firebird->pw_gid), 0);
+        ASSERT_EQ(::chmod(databasePath.c_str(), 0660), 0);
+
+        std::random_device random;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08X", random());
+        user = "RM_TEST_" + std::to_string(::getpid()) + "_" + suffix;
+        password = std::string("pw ") + suffix;  // a blank, so the quoting reaches the server
+        asSysdba({"CREATE USER " + user + " PASSWORD '" + password + "'",
+                  "GRANT ALL ON EMP TO USER " + user, "GRANT ALL ON BUTTON TO USER " + user,
+                  "GRANT ALL ON DEPARTMENTS TO USER " + user});
+        userCreated = true;
+    }
+
+    void TearDown() override {
+        Database2.Close();
+        if (userCreated) {
+            try {
+                asSysdba({"DROP USER " + user});
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "could not drop the test user: " << e.what();
+            }
+        }
+    }
+
+    void asSysdba(const std::vector<std::string>& statements) {
+        platform::FirebirdDatabase admin;
+        admin.open({.service = "localhost:" + databasePath, .user = "SYSDBA", .password = sysdba});
+        for (const auto& statement : statements) {
+            admin.startTransaction();
+            admin.executeDirect(statement);
+            admin.commit();
+        }
+        admin.close();
+    }
+
+    void store(const std::string& storedPassword) {
+        testing_support::writeHourwiseStore(program.path(), hklm.path(),
+                                            {.protocol = 1, .server = "localhost", .path = data.path(),
+                                             .name = "HW.FDB", .user = user, .password = storedPassword});
+    }
+
+    std::string sysdba;
+    std::string user;
+    std::string password;
+    bool userCreated = false;
+    testing_support::TempDir program;
+    testing_support::TempDir hklm;
+    testing_support::TempDir data;
+    std::string databasePath;
+    HourwiseDatabase Database2;
+    testing_support::ScriptedImportHost host;
+};
+
+TEST_F(LoopbackServerTest, RightPasswordOpensOverTcpIp) {
+    store(password);
+    ASSERT_TRUE(ConnectDatabase(Database2, {program.path(), hklm.path()}, host))
+        << (host.errors.empty() ? "" : host.errors[0]);
+    EXPECT_EQ(Database2.paramValue("SERVER NAME"), "localhost:" + databasePath);
+    EXPECT_EQ(Database2.connection().queryText("SELECT CURRENT_USER FROM RDB$DATABASE"), user);
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(LoopbackServerTest, WrongPasswordGivesOneBoxWithTheServersMessage) {
+    store(password + "x");
+    EXPECT_FALSE(ConnectDatabase(Database2, {program.path(), hklm.path()}, host));
+    EXPECT_FALSE(Database2.Connected());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Error opening database [", 0), 0u) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("user name and password are not defined"), std::string::npos) << host.errors[0];
+    EXPECT_EQ(host.errors[0].find(password), std::string::npos) << "the password was shown";
+}
+
+TEST_F(LoopbackServerTest, ImportRunsOverTcpIp) {
+    store(password);
+    fixtures::BioStarFixture biostar(data.file("BioStar.db"));
+    biostar.addDepartment(3, "Sales");
+    biostar.addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "42"}}});
+    platform::OdbcConnection ADOConnection1(biostar.connectionString());
+    auto state = std::make_unique<RostermillState>();
+    ImportRun run({.programFolder = program.path(),
+                   .settingsPath = program.file("Rostermill.INI"),
+                   .registryRoot = hklm.path(),
+                   .firstArgument = "AUTO",
+                   .today = [] { return std::chrono::year{2026} / 1 / 2; }},
+                  *state, ADOConnection1, Database2, host);
+    EXPECT_EQ(run.run(), ImportOutcome::Completed);
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    platform::FirebirdDatabase check;
+    check.open({.service = "localhost:" + databasePath, .user = "SYSDBA", .password = sysdba});
+    EXPECT_EQ(check.queryText("SELECT EMP_NO || '/' || NAME || '/' || DEPARTMENT FROM EMP"), "42/ANN/3");
+    EXPECT_EQ(check.queryText("SELECT BUTTON_NUMBER FROM BUTTON"), "00000042");
+    EXPECT_EQ(check.queryText("SELECT DESCRIPTION FROM DEPARTMENTS"), "SALES");
+}
+
+// Shuts the database down on the server with every attachment forced off, the way a lost
+// connection looks to the client, and brings it back online for the test's clean-up.
+void forceShutdown(const std::string& service, const std::string& sysdba, bool online) {
+    // The password goes to gfix through its environment, never on a command line.
+    ::setenv("ISC_USER", "SYSDBA", 1);
+    ::setenv("ISC_PASSWORD", sysdba.c_str(), 1);
+    const std::string command =
+        "gfix " + std::string(online ? "-online" : "-shut full -force 0") + " '" + service + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ::unsetenv("ISC_PASSWORD");
+    ::unsetenv("ISC_USER");
+    ASSERT_EQ(status, 0) << "gfix failed";
+}
+
+TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
+    store(password);
+    fixtures::BioStarFixture biostar(data.file("BioStar.db"));
+    biostar.addDepartment(3, "Sales");
+    for (int i = 1; i <= 3; ++i) {
+        biostar.addUser({.userIdn = i, .userId = std::to_string(i), .name = "u", .departmentIdn = 3,
+                         .customFields = {{1, std::to_string(40 + i)}}});
+    }
+    platform::OdbcConnection ADOConnection1(biostar.connectionString());
+    auto state = std::make_unique<RostermillState>();
+    ImportRun run({.programFolder = program.path(),
+                   .settingsPath = program.file("Rostermill.INI"),
+                   .registryRoot = hklm.path(),
+                   .firstArgument = "",
+                   .today = [] { return std::chrono::year{2026} / 1 / 2; }},
+                  *state, ADOConnection1, Database2, host);
+    const std::string service = "localhost:" + databasePath;
+    host.onPump = [&](int pump) {
+        if (pump == 2) forceShutdown(service, sysdba, false);
+    };
+    try {
+        run.run();
+        ADD_FAILURE() << "the run ended normally on a database that was shut down";
+    } catch (const platform::FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find("shutdown"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_TRUE(host.memo.empty());
+    EXPECT_FALSE(Database2.isAlive());
+    Database2.Close();  // must let go without talking to the server
+    EXPECT_FALSE(Database2.Connected());
+    forceShutdown(service, sysdba, true);
+    platform::FirebirdDatabase check;
+    check.open({.service = service, .user = "SYSDBA", .password = sysdba});
+    EXPECT_EQ(check.queryText("SELECT CAST(COUNT(*) AS VARCHAR(10)) FROM EMP"), "1");
+}
+
+}  // namespace

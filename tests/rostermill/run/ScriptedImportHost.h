@@ -1,0 +1,74 @@
+#pragma once
+// An import host for tests: records everything the run shows, answers questions from a
+// script, and runs a hook at each event pump (where a window would handle clicks).
+#include "rostermill/run/ImportHost.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class ScriptedImportHost : public rostermill::ImportHost {
+public:
+    std::vector<std::string> errors;
+    std::vector<std::string> informations;
+    std::vector<std::string> questions;
+    std::deque<bool> answers;  // next answers to questions; No when empty
+    std::vector<std::string> labels;
+    std::vector<std::string> memo;
+    std::vector<bool> mergeStates;
+    bool closeButtonShown = false;
+    std::int64_t progressMaximum = 100;
+    std::int64_t progressPosition = 0;
+    int pumps = 0;
+    int beeps = 0;
+    int cursorRestores = 0;
+    std::vector<int> sleeps;
+    int windowCloses = 0;
+    std::vector<std::string> order;  // the closing steps in the order they came
+    std::function<void(int pump)> onPump;
+
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void setRecordsLabel(const std::string& text) override { labels.push_back(text); }
+    void setProgressMaximum(std::int64_t maximum) override { progressMaximum = maximum; }
+    void setProgressPosition(std::int64_t position) override { progressPosition = position; }
+    void addMemoLine(const std::string& line) override {
+        memo.push_back(line);
+        order.push_back("memo");
+    }
+    void setMergeEnabled(bool enabled) override { mergeStates.push_back(enabled); }
+    void showCloseButton() override { closeButtonShown = true; }
+    void restoreCursor() override { ++cursorRestores; }
+    void processEvents() override {
+        ++pumps;
+        order.push_back("pump");
+        if (onPump) onPump(pumps);
+    }
+    void beep() override {
+        ++beeps;
+        order.push_back("beep");
+    }
+    void sleepMilliseconds(int milliseconds) override {
+        sleeps.push_back(milliseconds);
+        order.push_back("sleep");
+    }
+    void showInformation(const std::string& text) override {
+        informations.push_back(text);
+        order.push_back("information");
+    }
+    bool askYesNo(const std::string& text) override {
+        questions.push_back(text);
+        if (answers.empty()) return false;
+        bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void closeMainWindow() override {
+        ++windowCloses;
+        order.push_back("close");
+    }
+};
+
+}  // namespace testing_support
