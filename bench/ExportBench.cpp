@@ -11,11 +11,11 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "tests/fixtures/BioStarSample.h"
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,8 +104,8 @@ int bareFetchChild(const std::string& dir) {
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     std::string connect = fixtures::bioStarConnectionString(dir + "BioStar.db");
     auto start = Clock::now();
-    if (!odbcOk(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
-                                 nullptr, SQL_DRIVER_NOPROMPT))) {
+    if (!odbcOk(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0, nullptr,
+                                 SQL_DRIVER_NOPROMPT))) {
         return 1;
     }
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
@@ -196,10 +196,14 @@ int main(int argc, char** argv) {
     int repeat = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
-        if (option == "--events") sample.events = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (option == "--users") sample.users = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (option == "--keep") dir = argv[i + 1];
-        else if (option == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--events")
+            sample.events = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (option == "--users")
+            sample.users = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (option == "--keep")
+            dir = argv[i + 1];
+        else if (option == "--repeat")
+            repeat = std::max(1, std::atoi(argv[i + 1]));
         else {
             std::fprintf(stderr, "usage: export-bench [--events N] [--users N] [--keep DIR] [--repeat N]\n");
             return 2;
@@ -216,8 +220,8 @@ int main(int argc, char** argv) {
     if (!temporary && access((dir + "BioStar.db").c_str(), F_OK) == 0) {
         std::printf("Using the BioStar database in %s (remove it to build a new one)\n\n", dir.c_str());
     } else {
-        std::printf("Building a BioStar database of %zu events of %zu users in %s ...\n", sample.events,
-                    sample.users, dir.c_str());
+        std::printf("Building a BioStar database of %zu events of %zu users in %s ...\n", sample.events, sample.users,
+                    dir.c_str());
         auto start = Clock::now();
         {
             fixtures::BioStarFixture db(dir + "BioStar.db");
@@ -227,8 +231,7 @@ int main(int argc, char** argv) {
     }
     std::remove((dir + "Clocks.dat").c_str());
 
-    writeText(dir + "Clockferry.INI", "[Readers]\r\n1=IN\r\n2=BOTH\r\n[Output File]\r\nPath=" + dir +
-                                          "Clocks.dat\r\n");
+    writeText(dir + "Clockferry.INI", "[Readers]\r\n1=IN\r\n2=BOTH\r\n[Output File]\r\nPath=" + dir + "Clocks.dat\r\n");
     writeText(dir + "shell.sql", ".parameter set :FromDate " + std::to_string(rangeStart()) +
                                      "\n.parameter set :ToDate " + std::to_string(rangeEnd()) + "\n.output " + dir +
                                      "shell-out.txt\n" + statementText() + ";\n");
@@ -276,8 +279,9 @@ int main(int argc, char** argv) {
     long long lines = 0;
     for (char c : readText(dir + "Clocks.dat")) lines += c == '\n';
 
-    std::printf("Date-range export of every event (wall time of the run; user and system time and peak\n"
-                "resident size of its process, start-up and database opening included)\n");
+    std::printf(
+        "Date-range export of every event (wall time of the run; user and system time and peak\n"
+        "resident size of its process, start-up and database opening included)\n");
     printFigures("sqlite3 shell, statement to file", shellRows, shell.wallSeconds, shell);
     printFigures("bare ODBC fetch, rows dropped", bareRows, bareSeconds, bare);
     printFigures("export run to clock file", exportRows, exportSeconds, exported);

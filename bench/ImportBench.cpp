@@ -56,14 +56,15 @@ std::string isqlScript(std::size_t users) {
         const std::string number = std::to_string(10000 + i);
         const std::string card = std::string(8 - std::min<std::size_t>(8, number.size()), '0') + number;
         const std::string department = std::to_string(i % 5 + 1);
-        script += "INSERT INTO EMP (EMP_NO,NAME,SURNAME,OCCUPATION,COST_CENTRE,GRADE,WORKPATTERN,DISCHARGED,"
-                  "EMPLOYMENT_DATE,DISCHARGE_DATE,DEPARTMENT,COMPANY,HOLIDAYCALENDAR,ISACTIVE) VALUES ('" +
-                  number + "','USER " + std::to_string(i) + "','','01','01','01','01','N','2026-01-02','2050-12-31','" +
-                  department + "','01','01','');\nCOMMIT;\n";
+        script +=
+            "INSERT INTO EMP (EMP_NO,NAME,SURNAME,OCCUPATION,COST_CENTRE,GRADE,WORKPATTERN,DISCHARGED,"
+            "EMPLOYMENT_DATE,DISCHARGE_DATE,DEPARTMENT,COMPANY,HOLIDAYCALENDAR,ISACTIVE) VALUES ('" +
+            number + "','USER " + std::to_string(i) + "','','01','01','01','01','N','2026-01-02','2050-12-31','" +
+            department + "','01','01','');\nCOMMIT;\n";
         script += "INSERT INTO BUTTON (BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE) VALUES ('" + card + "','" + number +
                   "','2050-12-31');\nCOMMIT;\n";
-        script += "INSERT INTO DEPARTMENTS (CODE,DESCRIPTION) VALUES ('" + department + "','" +
-                  kDepartments[i % 5] + "');\nCOMMIT;\n";
+        script += "INSERT INTO DEPARTMENTS (CODE,DESCRIPTION) VALUES ('" + department + "','" + kDepartments[i % 5] +
+                  "');\nCOMMIT;\n";
     }
     return script;
 }

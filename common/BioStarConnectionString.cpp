@@ -117,7 +117,8 @@ std::string maskConnectionPassword(const std::string& connectionString) {
         std::size_t enclosedEnd = valueStart;
         std::string nestedMasked;
         bool nestedChanged = false;
-        if (valueStart < text.size() && (text[valueStart] == '{' || text[valueStart] == '"' || text[valueStart] == '\'')) {
+        if (valueStart < text.size() &&
+            (text[valueStart] == '{' || text[valueStart] == '"' || text[valueStart] == '\'')) {
             EnclosedValue enclosed = readEnclosed(text, valueStart);
             enclosedEnd = enclosed.end;
             if (!isPasswordKey(key)) {

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string key = input.ConsumeRandomLengthString(32);
         std::string value = input.ConsumeRandomLengthString(3000);
         std::string other = input.ConsumeRandomLengthString(32);
-        bool otherIsSame = platform::equalsIgnoringAsciiCase(platform::trimAsciiBlanks(other),
-                                                             platform::trimAsciiBlanks(section));
+        bool otherIsSame =
+            platform::equalsIgnoringAsciiCase(platform::trimAsciiBlanks(other), platform::trimAsciiBlanks(section));
         auto otherBefore = document.sectionLines(other);
 
         document.read(section, key, "default");
@@ -54,22 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         try {
             switch (op) {
-            case 0:
-            case 1:
-                document.write(section, key, value);
-                check(document.find(section, key) == std::string(platform::trimAsciiBlanks(value)), "written value reads back");
-                check(IniDocument(document.text()).find(section, key) == document.find(section, key),
-                      "written value survives the text");
-                check(document.hasSection(section), "written section exists");
-                break;
-            case 2:
-                document.eraseSection(section);
-                check(!document.hasSection(section), "erased section is gone");
-                break;
-            case 3:
-                document.deleteKey(section, key);
-                check(!document.find(section, key), "deleted key is gone");
-                break;
+                case 0:
+                case 1:
+                    document.write(section, key, value);
+                    check(document.find(section, key) == std::string(platform::trimAsciiBlanks(value)),
+                          "written value reads back");
+                    check(IniDocument(document.text()).find(section, key) == document.find(section, key),
+                          "written value survives the text");
+                    check(document.hasSection(section), "written section exists");
+                    break;
+                case 2:
+                    document.eraseSection(section);
+                    check(!document.hasSection(section), "erased section is gone");
+                    break;
+                case 3:
+                    document.deleteKey(section, key);
+                    check(!document.find(section, key), "deleted key is gone");
+                    break;
             }
         } catch (const std::invalid_argument&) {
             // A name or value that an INI line cannot hold is refused before any change.

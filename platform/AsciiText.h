@@ -23,7 +23,9 @@ constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-constexpr bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+constexpr bool isAsciiBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 constexpr std::string_view trimAsciiBlanks(std::string_view text) {
     while (!text.empty() && isAsciiBlank(text.front())) text.remove_prefix(1);

@@ -50,8 +50,8 @@ std::string nameOf(const std::string& path) {
 int openTemporary(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     std::string folder = folderOf(path);
-    std::string prefix = (folder == "/" ? "/" : folder + "/") + "." + nameOf(path) + ".tmp-" +
-                         std::to_string(getpid()) + "-";
+    std::string prefix =
+        (folder == "/" ? "/" : folder + "/") + "." + nameOf(path) + ".tmp-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = prefix + std::to_string(counter.fetch_add(1));
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -22,8 +22,10 @@ void checkName(std::string_view name, std::string_view what, std::string_view fo
     for (char c : name)
         if (c == '\r' || c == '\n' || c == '\0' || forbidden.find(c) != std::string_view::npos)
             throw std::invalid_argument("an INI " + std::string(what) + " name cannot hold the character " +
-                                        (c == '\r' ? std::string("CR") : c == '\n' ? std::string("LF")
-                                                     : c == '\0' ? std::string("NUL") : "'" + std::string(1, c) + "'") +
+                                        (c == '\r'   ? std::string("CR")
+                                         : c == '\n' ? std::string("LF")
+                                         : c == '\0' ? std::string("NUL")
+                                                     : "'" + std::string(1, c) + "'") +
                                         ": \"" + std::string(name) + "\"");
 }
 

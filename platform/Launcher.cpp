@@ -28,8 +28,7 @@ void startProgram(const std::string& program, const std::vector<std::string>& ar
         _exit(0);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace platform

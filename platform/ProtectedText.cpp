@@ -99,7 +99,8 @@ void makeKeyFile(const std::string& keyFile) {
     try {
         // Readable by every account: the programs run under any user, and the key plays
         // the part of machine-scope protection. Only its owner may change it.
-        if (::fchmod(fd, 0644) != 0) throw std::runtime_error("cannot set the mode of " + keyFile + ": " + systemReason());
+        if (::fchmod(fd, 0644) != 0)
+            throw std::runtime_error("cannot set the mode of " + keyFile + ": " + systemReason());
         MachineKey key;
         randombytes_buf(key.data(), kKeyLength);
         writeAll(fd, key.data(), kKeyLength, keyFile);
@@ -190,8 +191,8 @@ std::string unprotectText(const std::string& stored, const std::string& keyFile)
     const unsigned char* box = sealed.data() + crypto_secretbox_NONCEBYTES;
     std::size_t boxLength = sealedLength - crypto_secretbox_NONCEBYTES;
     std::string plain(boxLength - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box, boxLength, nonce,
-                                   key.data()) != 0) {
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box, boxLength, nonce, key.data()) !=
+        0) {
         return {};
     }
     return plain;

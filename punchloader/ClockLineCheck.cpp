@@ -46,8 +46,7 @@ bool isTime(std::string_view text) {
     int minute = 0;
     int second = 0;
     return text.size() == 8 && text[2] == ':' && text[5] == ':' && digitsAt(text, 0, 2, hour) &&
-           digitsAt(text, 3, 2, minute) && digitsAt(text, 6, 2, second) && hour <= 23 &&
-           minute <= 59 && second <= 59;
+           digitsAt(text, 3, 2, minute) && digitsAt(text, 6, 2, second) && hour <= 23 && minute <= 59 && second <= 59;
 }
 
 }  // namespace

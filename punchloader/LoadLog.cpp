@@ -35,8 +35,7 @@ std::string describeArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string describeCounts(const LineCounts& counts) {
-    std::string text =
-        "good " + std::to_string(counts.good) + ", bad " + std::to_string(counts.bad);
+    std::string text = "good " + std::to_string(counts.good) + ", bad " + std::to_string(counts.bad);
     if (counts.bad > 0) text += " (first bad line " + std::to_string(counts.firstBad) + ")";
     return text;
 }

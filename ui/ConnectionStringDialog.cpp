@@ -1,9 +1,9 @@
 #include "ui/ConnectionStringDialog.h"
 
 #include "platform/odbc/ConnectionTest.h"
+#include "platform/odbc/OdbcCatalog.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
-#include "platform/odbc/OdbcCatalog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,22 +50,18 @@ void setName(QComboBox* box, const std::string& name) {
 
 }  // namespace
 
-std::string buildConnectionString(QWidget* parent, const std::string& initial,
-                                  MessageBoxes& boxes) {
+std::string buildConnectionString(QWidget* parent, const std::string& initial, MessageBoxes& boxes) {
     ConnectionStringDialog dialog(initial, boxes, parent);
     if (dialog.exec() != QDialog::Accepted) return initial;
     return dialog.connectionString();
 }
 
-ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
-                                               QWidget* parent)
-    : ConnectionStringDialog(initial, boxes, platform::installedOdbcDrivers(), platform::odbcDataSources(), parent) {
-}
+ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes, QWidget* parent)
+    : ConnectionStringDialog(initial, boxes, platform::installedOdbcDrivers(), platform::odbcDataSources(), parent) {}
 
 ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
                                                const std::vector<std::string>& drivers,
-                                               const std::vector<std::string>& dataSources,
-                                               QWidget* parent)
+                                               const std::vector<std::string>& dataSources, QWidget* parent)
     : QDialog(parent), boxes_(boxes) {
     setObjectName(QStringLiteral("ConnectionStringDialog"));
     setWindowTitle(QStringLiteral("Build Connection String"));
@@ -109,8 +105,7 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName(QStringLiteral("buttons"));
-    auto* testButton = buttons->addButton(QStringLiteral("&Test connection"),
-                                          QDialogButtonBox::ActionRole);
+    auto* testButton = buttons->addButton(QStringLiteral("&Test connection"), QDialogButtonBox::ActionRole);
     testButton->setObjectName(QStringLiteral("testButton"));
 
     auto* layout = new QVBoxLayout(this);
@@ -119,11 +114,10 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(testButton, &QPushButton::clicked, this,
-            guarded(boxes_, [this] { testConnectionClicked(); }));
+    connect(testButton, &QPushButton::clicked, this, guarded(boxes_, [this] { testConnectionClicked(); }));
     connect(databaseBrowse, &QToolButton::clicked, this, guarded(boxes_, [this] {
-                const QString path = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Database file"), databaseEdit_->text());
+                const QString path =
+                    QFileDialog::getOpenFileName(this, QStringLiteral("Database file"), databaseEdit_->text());
                 if (!path.isEmpty()) databaseEdit_->setText(path);
             }));
     for (QRadioButton* choice : {driverChoice_, dataSourceChoice_}) {
@@ -154,9 +148,7 @@ platform::ConnectionStringParts ConnectionStringDialog::parts() const {
     return parts;
 }
 
-std::string ConnectionStringDialog::connectionString() const {
-    return platform::composeConnectionString(parts());
-}
+std::string ConnectionStringDialog::connectionString() const { return platform::composeConnectionString(parts()); }
 
 void ConnectionStringDialog::setConnectionString(const std::string& text) {
     const platform::ConnectionStringParts parts = platform::parseConnectionString(text);
@@ -186,8 +178,7 @@ void ConnectionStringDialog::testConnectionClicked() {
     // Real boxes go over this dialog rather than over the window that opened it, where they
     // could end up behind it; any other boxes (a test's) are used as given.
     QtMessageBoxes overThisDialog(this);
-    MessageBoxes& boxes =
-        dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
+    MessageBoxes& boxes = dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
     if (result.succeeded) {
         boxes.information("Test connection succeeded.");
     } else {

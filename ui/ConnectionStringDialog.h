@@ -28,17 +28,14 @@ namespace ui {
 
 // Shows the builder modally on parent with initial taken apart into its fields. Returns the
 // string built when the user presses OK, and initial unchanged otherwise.
-std::string buildConnectionString(QWidget* parent, const std::string& initial,
-                                  MessageBoxes& boxes);
+std::string buildConnectionString(QWidget* parent, const std::string& initial, MessageBoxes& boxes);
 
 class ConnectionStringDialog : public QDialog {
     Q_OBJECT
 public:
     // The driver and data source lists default to what the driver manager knows.
-    ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
-                           QWidget* parent = nullptr);
-    ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes,
-                           const std::vector<std::string>& drivers,
+    ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes, QWidget* parent = nullptr);
+    ConnectionStringDialog(const std::string& initial, MessageBoxes& boxes, const std::vector<std::string>& drivers,
                            const std::vector<std::string>& dataSources, QWidget* parent = nullptr);
 
     // The fields as they stand, and the string they make (password included).

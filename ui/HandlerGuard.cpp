@@ -12,8 +12,7 @@ std::string failureMessage(std::exception_ptr failure) {
         // The platform's database errors carry the driver's own text alone, never the
         // statement or its parameter values.
         message = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     return message.empty() ? std::string(kUnknownFailureText) : message;
 }
 

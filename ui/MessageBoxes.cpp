@@ -12,9 +12,8 @@ constexpr const char* kErrorTitle = "Error";
 constexpr const char* kInformationTitle = "Information";
 constexpr const char* kQuestionTitle = "Confirm";
 
-QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const char* title,
-                                    const std::string& text, QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const std::string& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, QString::fromLatin1(title), displayText(text), buttons, parent);
     // A driver message with "<" in it must not be taken for markup.
     box.setTextFormat(Qt::PlainText);
@@ -35,13 +34,12 @@ void QtMessageBoxes::error(const std::string& text) {
 }
 
 void QtMessageBoxes::information(const std::string& text) {
-    showBox(parent_, QMessageBox::Information, kInformationTitle, text, QMessageBox::Ok,
-            QMessageBox::Ok);
+    showBox(parent_, QMessageBox::Information, kInformationTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtMessageBoxes::question(const std::string& text) {
-    return showBox(parent_, QMessageBox::Question, kQuestionTitle, text,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return showBox(parent_, QMessageBox::Question, kQuestionTitle, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 }  // namespace ui

@@ -6,9 +6,9 @@ namespace ui {
 
 std::ostream& operator<<(std::ostream& out, BoxKind kind) {
     switch (kind) {
-    case BoxKind::Error: return out << "Error";
-    case BoxKind::Information: return out << "Information";
-    case BoxKind::Question: return out << "Question";
+        case BoxKind::Error: return out << "Error";
+        case BoxKind::Information: return out << "Information";
+        case BoxKind::Question: return out << "Question";
     }
     return out << "?";
 }
@@ -21,9 +21,7 @@ void ScriptedMessageBoxes::answerNext(bool yes) { answers_.push_back(yes); }
 
 void ScriptedMessageBoxes::setDefaultAnswer(bool yes) { defaultAnswer_ = yes; }
 
-void ScriptedMessageBoxes::setOnShow(std::function<void(const ShownBox&)> onShow) {
-    onShow_ = std::move(onShow);
-}
+void ScriptedMessageBoxes::setOnShow(std::function<void(const ShownBox&)> onShow) { onShow_ = std::move(onShow); }
 
 std::vector<std::string> ScriptedMessageBoxes::texts(BoxKind kind) const {
     std::vector<std::string> result;
@@ -48,9 +46,7 @@ void ScriptedMessageBoxes::record(BoxKind kind, const std::string& text) {
 
 void ScriptedMessageBoxes::error(const std::string& text) { record(BoxKind::Error, text); }
 
-void ScriptedMessageBoxes::information(const std::string& text) {
-    record(BoxKind::Information, text);
-}
+void ScriptedMessageBoxes::information(const std::string& text) { record(BoxKind::Information, text); }
 
 bool ScriptedMessageBoxes::question(const std::string& text) {
     bool answer = defaultAnswer_;

@@ -3,9 +3,9 @@
 // X server) no icon is created and every call does nothing, so a window uses the same code
 // everywhere and keeps its menu, with its actions, either way.
 //
-//     trayIcon_ = std::make_unique<ui::TrayIcon>(this, windowIcon(), caption + "\rRight click for options", PopupMenu1);
-//     trayIcon_->setToolTip(...);
-//     if (QSystemTrayIcon* icon = trayIcon_->icon()) connect(icon, &QSystemTrayIcon::activated, ...);
+//     trayIcon_ = std::make_unique<ui::TrayIcon>(this, windowIcon(), caption + "\rRight click for options",
+//     PopupMenu1); trayIcon_->setToolTip(...); if (QSystemTrayIcon* icon = trayIcon_->icon()) connect(icon,
+//     &QSystemTrayIcon::activated, ...);
 #include <QIcon>
 #include <QPointer>
 

@@ -47,9 +47,7 @@ std::int32_t DateTimeToBioStarTime(double dateTime) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 
-CalendarTime SplitBioStarTime(std::uint32_t seconds) {
-    return fromDaysAndSeconds(seconds / 86400, seconds % 86400);
-}
+CalendarTime SplitBioStarTime(std::uint32_t seconds) { return fromDaysAndSeconds(seconds / 86400, seconds % 86400); }
 
 CalendarTime SplitDateTime(double dateTime) {
     auto days = static_cast<std::int64_t>(std::floor(dateTime));
@@ -62,8 +60,8 @@ CalendarTime SplitDateTime(double dateTime) {
 }
 
 double DateToDateTime(const CalendarDate& date) {
-    return static_cast<double>(daysFromCivil(date.year, static_cast<unsigned>(date.month),
-                                             static_cast<unsigned>(date.day))) +
+    return static_cast<double>(
+               daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day))) +
            kUnixEpochDateTime;
 }
 

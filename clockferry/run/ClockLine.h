@@ -20,10 +20,10 @@ char TnaEventDirection(std::int64_t tnaEvent);
 
 // The columns of one event row that the conversion reads.
 struct EventRow {
-    std::string_view employee;  // the employee-number column; NULL reads as empty
-    std::uint32_t dateTime = 0; // nDateTime, a BioStar time read unsigned
-    std::int64_t readerIdn = 0; // nReaderIdn; looked up as its decimal text
-    std::int64_t tnaEvent = 0;  // nTNAEvent
+    std::string_view employee;   // the employee-number column; NULL reads as empty
+    std::uint32_t dateTime = 0;  // nDateTime, a BioStar time read unsigned
+    std::int64_t readerIdn = 0;  // nReaderIdn; looked up as its decimal text
+    std::int64_t tnaEvent = 0;   // nTNAEvent
 };
 
 // Appends the row's clock line (without line end) to out; false, and nothing appended,

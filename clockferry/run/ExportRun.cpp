@@ -50,8 +50,7 @@ public:
         if (convertDisabled_) {
             try {
                 host_.setConvertEnabled(true);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     void convertDisabled() { convertDisabled_ = true; }

@@ -50,12 +50,12 @@ struct ExportRequest {
 
 // How a run ended, for callers and tests; the host has been told everything already.
 enum class ExportOutcome {
-    Completed,        // reached its end: Last ID stored (new clockings), run mode applied
-    Refused,          // a run was already in progress; nothing happened
-    NoReaders,        // no reader configured: error box and the reader setup dialog
-    BadSettings,      // a settings value cannot enter the statement: error box
-    ConnectionFailed, // "Error opening database [...]"
-    Cancelled,        // "Cancel Export ?" answered Yes
+    Completed,         // reached its end: Last ID stored (new clockings), run mode applied
+    Refused,           // a run was already in progress; nothing happened
+    NoReaders,         // no reader configured: error box and the reader setup dialog
+    BadSettings,       // a settings value cannot enter the statement: error box
+    ConnectionFailed,  // "Error opening database [...]"
+    Cancelled,         // "Cancel Export ?" answered Yes
 };
 
 class ExportRun {

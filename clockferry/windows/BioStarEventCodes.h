@@ -24,8 +24,7 @@ class TEventCodes_frm : public QDialog {
 public:
     // The query holds the event kind statement and its connection is open (the main window
     // prepares both); the dialog opens and closes the query itself, at creation.
-    TEventCodes_frm(QWidget* parent, platform::OdbcQuery& qryEventCodes, std::string iniPath,
-                    ui::MessageBoxes& boxes);
+    TEventCodes_frm(QWidget* parent, platform::OdbcQuery& qryEventCodes, std::string iniPath, ui::MessageBoxes& boxes);
 
     void BitBtn1Click();  // Save
     void BitBtn2Click();  // Close

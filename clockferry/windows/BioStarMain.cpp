@@ -1,10 +1,10 @@
 #include "clockferry/windows/BioStarMain.h"
 
+#include "clockferry/run/ExportSettings.h"
+#include "clockferry/run/ProgramInfo.h"
 #include "clockferry/windows/BioStarEventCodes.h"
 #include "clockferry/windows/BioStarOptions.h"
 #include "clockferry/windows/BioStarReaders.h"
-#include "clockferry/run/ExportSettings.h"
-#include "clockferry/run/ProgramInfo.h"
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
@@ -288,8 +288,8 @@ void Tmain_frm::FormCreate() {
         state_.runPunchLoader = ini.readBool(kInterfaceSection, kRunPunchLoaderKey, kDefaultRunPunchLoader);
         state_.runPunchLoaderMinimized =
             ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, kDefaultRunPunchLoaderMinimized);
-        state_.punchLoaderPath = ini.readString(kInterfaceSection, kPunchLoaderPathKey,
-                                                defaultPunchLoaderPath(environment_.programFolder));
+        state_.punchLoaderPath =
+            ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(environment_.programFolder));
         ini.writeBool(kInterfaceSection, kRunPunchLoaderKey, state_.runPunchLoader);
         ini.writeString(kInterfaceSection, kPunchLoaderPathKey, state_.punchLoaderPath);
 
@@ -530,8 +530,8 @@ void Tmain_frm::runReaderSetup() { openReaderSetup(); }
 void Tmain_frm::closeMainWindow() { closeWhenRunReturns_ = true; }
 
 void Tmain_frm::startCountdown(std::int64_t seconds) {
-    countdown_ = static_cast<int>(std::clamp<std::int64_t>(seconds <= 0 ? kFallbackDelaySeconds : seconds, 1,
-                                                           std::numeric_limits<int>::max()));
+    countdown_ = static_cast<int>(
+        std::clamp<std::int64_t>(seconds <= 0 ? kFallbackDelaySeconds : seconds, 1, std::numeric_limits<int>::max()));
     Timer2->start();
 }
 

@@ -3,11 +3,11 @@
 // the menus that open the setup dialogs and start Rostermill, the notification-area icon,
 // and the run modes of the command line (one run and close, or a run after every
 // countdown). It carries out the export run as its host.
-#include "clockferry/windows/ClockferryEnvironment.h"
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/ExportHost.h"
 #include "clockferry/run/ExportRun.h"
 #include "clockferry/run/RunMode.h"
+#include "clockferry/windows/ClockferryEnvironment.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
 

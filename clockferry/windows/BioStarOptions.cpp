@@ -1,8 +1,8 @@
 #include "clockferry/windows/BioStarOptions.h"
 
+#include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/DelayDisplay.h"
 #include "clockferry/run/ExportSettings.h"
-#include "clockferry/run/ClockferryState.h"
 #include "common/BioStarConnectionString.h"
 #include "common/EmployeeNumberFields.h"
 #include "common/PasswordScrambler.h"
@@ -44,7 +44,10 @@ constexpr int kLargestDelay = static_cast<int>(kMaximumDelaySeconds);
 
 TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& environment, ClockferryState& state,
                                platform::OdbcConnection& connection, QWidget* dataLinkParent)
-    : QDialog(parent), environment_(environment), state_(state), connection_(connection),
+    : QDialog(parent),
+      environment_(environment),
+      state_(state),
+      connection_(connection),
       dataLinkParent_(dataLinkParent) {
     setObjectName("frmSytemSetup");
     setWindowTitle("SYSTEM SETUP");
@@ -164,9 +167,11 @@ void TfrmSytemSetup::FormShow() {
         Edit1->setText(ui::fromBytes(ini.readString(kInterfaceSection, kCardPrefixKey, kDefaultCardPrefix)));
         state_.runPunchLoader = ini.readBool(kInterfaceSection, kRunPunchLoaderKey, kDefaultRunPunchLoader);
         cbRunPunchloader->setChecked(state_.runPunchLoader);
-        state_.runPunchLoaderMinimized = ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, kDefaultRunPunchLoaderMinimized);
+        state_.runPunchLoaderMinimized =
+            ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, kDefaultRunPunchLoaderMinimized);
         cbRunPunchloaderMinimized->setChecked(state_.runPunchLoaderMinimized);
-        state_.punchLoaderPath = ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(environment_.programFolder));
+        state_.punchLoaderPath =
+            ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(environment_.programFolder));
         edPunchloaderLocation->setText(ui::fromBytes(state_.punchLoaderPath));
         cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(
             ini.readString(kSystemSection, kEmployeeNumberFieldNameKey, kDefaultEmployeeNumberFieldName)));
@@ -208,7 +213,8 @@ void TfrmSytemSetup::BitBtn1Click() {
         // name is kept: there is no column to write in its place.
         int field = cbbCustomField->currentIndex();
         if (field >= 0 && field < common::kEmployeeNumberFieldCount)
-            ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey, common::EmployeeNumberFields()[field].columnName);
+            ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey,
+                            common::EmployeeNumberFields()[field].columnName);
         state_.delaySeconds = seDelayTime->value();
         ini.writeInteger(kAutoDownloadSection, kDelayKey, state_.delaySeconds);
 

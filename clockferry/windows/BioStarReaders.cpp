@@ -83,8 +83,8 @@ void TfrmReaders::AddReader(const std::string& number, const std::string& direct
         }
     }
     if (!readers_.AddReader(number, direction)) {
-        boxes_.error("No more readers can be added: the reader table holds " +
-                     std::to_string(ReaderTable::kCapacity) + " readers.");
+        boxes_.error("No more readers can be added: the reader table holds " + std::to_string(ReaderTable::kCapacity) +
+                     " readers.");
         return;
     }
     ReaderList->addItem(ui::fromBytes(number));
@@ -136,8 +136,8 @@ void TfrmReaders::FormShow() {
 void TfrmReaders::BitBtn1Click() {
     ui::runGuarded(boxes_, [&] {
         std::string number = ui::toBytes(ReaderList->currentText());
-        std::string direction = ReaderDirection->currentIndex() < 0 ? std::string()
-                                                                     : ui::toBytes(ReaderDirection->currentText());
+        std::string direction =
+            ReaderDirection->currentIndex() < 0 ? std::string() : ui::toBytes(ReaderDirection->currentText());
         if (isAllBlank(number)) return;
         AddReader(number, direction);
     });

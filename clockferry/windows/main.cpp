@@ -1,7 +1,7 @@
 // Clockferry: wires the running process (its folder, settings file, registry folder, command
 // line and message boxes) into the main window and runs the event loop until it closes.
-#include "clockferry/windows/BioStarMain.h"
 #include "clockferry/run/ProgramInfo.h"
+#include "clockferry/windows/BioStarMain.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Registry.h"
 #include "ui/MessageBoxes.h"
@@ -16,8 +16,8 @@
 int main(int argc, char** argv) {
     // Help and version need no window (nor a display).
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
-        std::string text = std::strcmp(argv[1], "--help") == 0 ? clockferry::commandLineHelp()
-                                                                : clockferry::versionCaption() + "\n";
+        std::string text =
+            std::strcmp(argv[1], "--help") == 0 ? clockferry::commandLineHelp() : clockferry::versionCaption() + "\n";
         std::fputs(text.c_str(), stdout);
         return 0;
     }

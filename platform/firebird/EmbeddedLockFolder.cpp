@@ -25,8 +25,8 @@ void choose() {
     if (::stat(kStandardLockFolder, &info) != 0) return;  // the engine makes it as this user
     if (::access(kStandardLockFolder, R_OK | W_OK | X_OK) == 0) return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = (runtime && *runtime) ? std::string(runtime) + "/firebird"
-                                                     : "/tmp/firebird-" + std::to_string(::geteuid());
+    const std::string folder =
+        (runtime && *runtime) ? std::string(runtime) + "/firebird" : "/tmp/firebird-" + std::to_string(::geteuid());
     ::mkdir(folder.c_str(), 0700);
     // Someone else's folder (or a link) in a shared place is never used.
     if (isPrivateFolder(folder)) ::setenv("FIREBIRD_LOCK", folder.c_str(), 0);

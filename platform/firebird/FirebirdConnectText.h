@@ -10,9 +10,9 @@
 namespace platform {
 
 struct FirebirdLocation {
-    std::string service;   // a local file path (embedded engine) or host:path (server)
+    std::string service;  // a local file path (embedded engine) or host:path (server)
     std::string user;
-    std::string password;  // plain; the embedded engine ignores it
+    std::string password;          // plain; the embedded engine ignores it
     std::string charset = "NONE";  // NONE passes 8-bit bytes through unchanged
 };
 

@@ -9,8 +9,7 @@ namespace platform {
 
 class FirebirdError : public std::runtime_error {
 public:
-    explicit FirebirdError(const std::string& message, long long code = 0)
-        : std::runtime_error(message), code_(code) {}
+    explicit FirebirdError(const std::string& message, long long code = 0) : std::runtime_error(message), code_(code) {}
     // Firebird's first error code (isc_...), 0 when the failure did not come from Firebird.
     long long code() const { return code_; }
 

@@ -60,8 +60,7 @@ void FirebirdStatement::release(bool connectionAlive) noexcept {
             statement_->clean_up();
             statement_.reset();
             return;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     // A statement whose clean-up cannot reach the server would throw again from its
     // destructor and end the process: let it go instead.

@@ -19,10 +19,8 @@ std::string trimmed(std::string_view text) {
 }
 
 bool sameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -138,18 +136,17 @@ ConnectionStringParts parseConnectionString(const std::string& text) {
         // DRIVER and DSN exclude each other: the first one written is the one that counts.
         const bool taken = seen[static_cast<int>(field)] ||
                            ((field == Field::Driver || field == Field::DataSource) &&
-                            (seen[static_cast<int>(Field::Driver)] ||
-                             seen[static_cast<int>(Field::DataSource)]));
+                            (seen[static_cast<int>(Field::Driver)] || seen[static_cast<int>(Field::DataSource)]));
         if (taken) continue;
         seen[static_cast<int>(field)] = true;
         switch (field) {
-        case Field::Driver: parts.driver = std::move(pair.value); break;
-        case Field::DataSource: parts.dataSource = std::move(pair.value); break;
-        case Field::Server: parts.server = std::move(pair.value); break;
-        case Field::Database: parts.database = std::move(pair.value); break;
-        case Field::User: parts.user = std::move(pair.value); break;
-        case Field::Password: parts.password = std::move(pair.value); break;
-        case Field::None: break;
+            case Field::Driver: parts.driver = std::move(pair.value); break;
+            case Field::DataSource: parts.dataSource = std::move(pair.value); break;
+            case Field::Server: parts.server = std::move(pair.value); break;
+            case Field::Database: parts.database = std::move(pair.value); break;
+            case Field::User: parts.user = std::move(pair.value); break;
+            case Field::Password: parts.password = std::move(pair.value); break;
+            case Field::None: break;
         }
     }
     parts.options = joinConnectionString(others);
@@ -198,12 +195,8 @@ std::string compose(const ConnectionStringParts& parts, bool maskPassword) {
 
 }  // namespace
 
-std::string composeConnectionString(const ConnectionStringParts& parts) {
-    return compose(parts, false);
-}
+std::string composeConnectionString(const ConnectionStringParts& parts) { return compose(parts, false); }
 
-std::string composeMaskedConnectionString(const ConnectionStringParts& parts) {
-    return compose(parts, true);
-}
+std::string composeMaskedConnectionString(const ConnectionStringParts& parts) { return compose(parts, true); }
 
 }  // namespace platform

@@ -24,8 +24,7 @@ public:
         }
         return *this;
     }
-    GrowableArray(GrowableArray&& other) noexcept
-        : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    GrowableArray(GrowableArray&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
         other.data_ = nullptr;
         other.size_ = other.capacity_ = 0;
     }

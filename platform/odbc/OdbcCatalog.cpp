@@ -49,14 +49,12 @@ std::vector<std::string> listNames(Lister lister) {
     SQLSMALLINT descriptionLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
-        const SQLRETURN rc = lister(environment.get(), direction, name, SQLSMALLINT(sizeof name),
-                                    &nameLength, description, SQLSMALLINT(sizeof description),
-                                    &descriptionLength);
+        const SQLRETURN rc = lister(environment.get(), direction, name, SQLSMALLINT(sizeof name), &nameLength,
+                                    description, SQLSMALLINT(sizeof description), &descriptionLength);
         if (!SQL_SUCCEEDED(rc)) break;
         direction = SQL_FETCH_NEXT;
         if (nameLength >= SQLSMALLINT(sizeof name)) continue;
-        addOnce(names, std::string(reinterpret_cast<const char*>(name),
-                                   static_cast<std::size_t>(nameLength)));
+        addOnce(names, std::string(reinterpret_cast<const char*>(name), static_cast<std::size_t>(nameLength)));
     }
     return names;
 }

@@ -9,8 +9,7 @@ namespace platform {
 
 OdbcConnection::OdbcConnection() = default;
 
-OdbcConnection::OdbcConnection(std::string connectionString)
-    : connectionString_(std::move(connectionString)) {}
+OdbcConnection::OdbcConnection(std::string connectionString) : connectionString_(std::move(connectionString)) {}
 
 OdbcConnection::~OdbcConnection() { close(); }
 

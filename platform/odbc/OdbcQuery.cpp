@@ -20,8 +20,7 @@ namespace {
 constexpr std::size_t kBlockRows = 1024;
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
 }
@@ -51,8 +50,10 @@ struct ColumnBlock {
             case ResultColumn::Kind::Integer: integers.resize(rows); break;
             case ResultColumn::Kind::Real: reals.resize(rows); break;
             case ResultColumn::Kind::Text:
-                if (type == soci::dt_date) dates.resize(rows);
-                else texts.resize(rows);
+                if (type == soci::dt_date)
+                    dates.resize(rows);
+                else
+                    texts.resize(rows);
                 break;
         }
     }
@@ -62,8 +63,10 @@ struct ColumnBlock {
             case ResultColumn::Kind::Integer: statement.exchange(soci::into(integers, indicators)); break;
             case ResultColumn::Kind::Real: statement.exchange(soci::into(reals, indicators)); break;
             case ResultColumn::Kind::Text:
-                if (type == soci::dt_date) statement.exchange(soci::into(dates, indicators));
-                else statement.exchange(soci::into(texts, indicators));
+                if (type == soci::dt_date)
+                    statement.exchange(soci::into(dates, indicators));
+                else
+                    statement.exchange(soci::into(texts, indicators));
                 break;
         }
     }
@@ -102,8 +105,8 @@ bool hasUnboundedText(soci::statement& statement, int columnCount) {
         SQLCHAR name[256];
         SQLSMALLINT nameLength = 0, dataType = 0, decimals = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLRETURN rc = SQLDescribeCol(backend->hstmt_, static_cast<SQLUSMALLINT>(i), name, sizeof name,
-                                      &nameLength, &dataType, &size, &decimals, &nullable);
+        SQLRETURN rc = SQLDescribeCol(backend->hstmt_, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLength,
+                                      &dataType, &size, &decimals, &nullable);
         if (!SQL_SUCCEEDED(rc)) continue;
         bool text = dataType == SQL_CHAR || dataType == SQL_VARCHAR || dataType == SQL_LONGVARCHAR ||
                     dataType == SQL_WCHAR || dataType == SQL_WVARCHAR || dataType == SQL_WLONGVARCHAR;

@@ -61,9 +61,7 @@ void ResultColumn::shrinkToFit() {
     textEnds_.shrinkToFit();
 }
 
-bool ResultColumn::isNull(std::size_t row) const {
-    return row < nulls_.size() && nulls_[row];
-}
+bool ResultColumn::isNull(std::size_t row) const { return row < nulls_.size() && nulls_[row]; }
 
 std::string ResultColumn::text(std::size_t row) const {
     if (isNull(row)) return {};

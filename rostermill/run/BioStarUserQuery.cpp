@@ -7,8 +7,8 @@
 
 namespace rostermill {
 
-std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField,
-                                                  const DepartmentTable& chosen, int chosenCount) {
+std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField, const DepartmentTable& chosen,
+                                                  int chosenCount) {
     if (common::FindEmployeeNumberField(employeeNumberField) < 0) {
         return "The employee number field \"" + employeeNumberField +
                "\" is not one of sFieldValue1 to sFieldValue20. Nothing was imported.";
@@ -22,8 +22,8 @@ std::optional<std::string> checkUserQuerySettings(const std::string& employeeNum
     return std::nullopt;
 }
 
-std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField,
-                                               const DepartmentTable& chosen, int chosenCount) {
+std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField, const DepartmentTable& chosen,
+                                               int chosenCount) {
     std::vector<std::string> lines{
         "SELECT U.nUserIdn, U.sUserName,U.nDepartmentIdn,D.sName," + employeeNumberField,
         "FROM TB_USER U",

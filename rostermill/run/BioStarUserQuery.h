@@ -14,11 +14,11 @@ namespace rostermill {
 
 // The first value that cannot enter the statement, as the error box's text; nothing when
 // the column name and the codes of the first chosenCount departments are all usable.
-std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField,
-                                                  const DepartmentTable& chosen, int chosenCount);
+std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField, const DepartmentTable& chosen,
+                                                  int chosenCount);
 
 // The statement's lines; call checkUserQuerySettings first.
-std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField,
-                                               const DepartmentTable& chosen, int chosenCount);
+std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField, const DepartmentTable& chosen,
+                                               int chosenCount);
 
 }  // namespace rostermill

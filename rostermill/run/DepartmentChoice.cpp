@@ -9,14 +9,16 @@
 namespace rostermill {
 
 bool departmentNameLess(const std::string& left, const std::string& right) {
-    const auto folded = std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-            return static_cast<unsigned char>(platform::asciiUpper(a)) < static_cast<unsigned char>(platform::asciiUpper(b));
+    const auto folded =
+        std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+            return static_cast<unsigned char>(platform::asciiUpper(a)) <
+                   static_cast<unsigned char>(platform::asciiUpper(b));
         });
     if (folded) return true;
-    const auto foldedReverse = std::lexicographical_compare(
-        right.begin(), right.end(), left.begin(), left.end(), [](char a, char b) {
-            return static_cast<unsigned char>(platform::asciiUpper(a)) < static_cast<unsigned char>(platform::asciiUpper(b));
+    const auto foldedReverse =
+        std::lexicographical_compare(right.begin(), right.end(), left.begin(), left.end(), [](char a, char b) {
+            return static_cast<unsigned char>(platform::asciiUpper(a)) <
+                   static_cast<unsigned char>(platform::asciiUpper(b));
         });
     if (foldedReverse) return false;
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
@@ -27,8 +29,9 @@ bool departmentNameLess(const std::string& left, const std::string& right) {
 void DepartmentItemList::setSorted(bool sorted) {
     sorted_ = sorted;
     if (sorted_) {
-        std::stable_sort(items_.begin(), items_.end(),
-                         [](const DepartmentItem& a, const DepartmentItem& b) { return departmentNameLess(a.name, b.name); });
+        std::stable_sort(items_.begin(), items_.end(), [](const DepartmentItem& a, const DepartmentItem& b) {
+            return departmentNameLess(a.name, b.name);
+        });
     }
 }
 
@@ -39,9 +42,9 @@ int DepartmentItemList::add(const std::string& name, int number) {
         return count() - 1;
     }
     // After every equal name, so that equal lines keep their arrival order.
-    auto place = std::upper_bound(items_.begin(), items_.end(), item, [](const DepartmentItem& a, const DepartmentItem& b) {
-        return departmentNameLess(a.name, b.name);
-    });
+    auto place = std::upper_bound(
+        items_.begin(), items_.end(), item,
+        [](const DepartmentItem& a, const DepartmentItem& b) { return departmentNameLess(a.name, b.name); });
     auto index = static_cast<int>(place - items_.begin());
     items_.insert(place, std::move(item));
     return index;

@@ -61,8 +61,8 @@ void SplitList(PieceTable& pieces, int& pieceCount, const std::string& text, cha
     }
 }
 
-void PairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount,
-                     const PieceTable& pieces, int highestPiece, int pieceCount) {
+void PairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount, const PieceTable& pieces,
+                     int highestPiece, int pieceCount) {
     const int lastDestination = std::clamp(highestDestination, -1, kDepartmentTableSize - 1);
     for (int i = 0; i <= lastDestination; ++i) destination[i] = DepartmentRecord{};
     chosenCount = 0;

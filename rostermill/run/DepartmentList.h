@@ -27,8 +27,8 @@ void SplitList(PieceTable& pieces, int& pieceCount, const std::string& text, cha
 // Empties destination entries 0..highestDestination, then fills entry k from pieces 2k
 // (code) and 2k+1 (name) for each whole pair among the first pieceCount pieces (an odd
 // count drops its last piece), decoding the second form above; sets chosenCount.
-void PairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount,
-                     const PieceTable& pieces, int highestPiece, int pieceCount);
+void PairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount, const PieceTable& pieces,
+                     int highestPiece, int pieceCount);
 
 // The stored text for the first count records, as the department dialog saves it.
 std::string BuildDepartmentList(const DepartmentTable& records, int count);

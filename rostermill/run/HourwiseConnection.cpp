@@ -10,8 +10,8 @@
 
 namespace rostermill {
 
-std::string serverNamePart(std::uint8_t protocol, const std::string& databaseServer,
-                           const std::string& databasePath, const std::string& databaseName) {
+std::string serverNamePart(std::uint8_t protocol, const std::string& databaseServer, const std::string& databasePath,
+                           const std::string& databaseName) {
     switch (protocol) {
         case 0: return databasePath + databaseName;
         case 1: return databaseServer + ":" + databasePath + databaseName;
@@ -22,8 +22,8 @@ std::string serverNamePart(std::uint8_t protocol, const std::string& databaseSer
 
 std::vector<std::string> hourwiseParams(const std::string& userName, const std::string& plainPassword,
                                         const std::string& serverName) {
-    return {"USER NAME=" + userName, "PASSWORD=" + plainPassword, "SERVER NAME=" + serverName,
-            "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT"};
+    return {"USER NAME=" + userName, "PASSWORD=" + plainPassword, "SERVER NAME=" + serverName, "SQLQRYMODE=SERVER",
+            "SQLPASSTHRU MODE=SHARED AUTOCOMMIT"};
 }
 
 std::string openErrorText(const std::string& message) { return "Error opening database [" + message + "]"; }
@@ -36,8 +36,8 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
     std::string userName;
     std::string password;
     {
-        common::TRegistryStore settings(common::StoreConfiguration::Rostermill, store.programFolder,
-                                        store.registryRoot, messages);
+        common::TRegistryStore settings(common::StoreConfiguration::Rostermill, store.programFolder, store.registryRoot,
+                                        messages);
         settings.LoadSettings();
         databasePath = settings.DatabasePath;
         databaseServer = settings.DatabaseServer;
@@ -55,8 +55,8 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
         Database2.KeepConnection = true;
         Database2.LoginPrompt = false;
         Database2.ReadOnly = false;
-        Database2.Params = hourwiseParams(userName, password,
-                                          serverNamePart(protocol, databaseServer, databasePath, databaseName));
+        Database2.Params =
+            hourwiseParams(userName, password, serverNamePart(protocol, databaseServer, databasePath, databaseName));
         // From here on the plain password lives in the parameter list alone.
         sodium_memzero(password.data(), password.size());
         password.clear();

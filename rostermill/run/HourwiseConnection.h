@@ -23,8 +23,8 @@ struct HourwiseStoreLocation {
 
 // The text after "SERVER NAME=" for a protocol: 0 the path, 1 "server:path",
 // 2 "\\server\path", anything else empty. databasePath already ends with its separator.
-std::string serverNamePart(std::uint8_t protocol, const std::string& databaseServer,
-                           const std::string& databasePath, const std::string& databaseName);
+std::string serverNamePart(std::uint8_t protocol, const std::string& databaseServer, const std::string& databasePath,
+                           const std::string& databaseName);
 
 // The five parameter lines, in their order.
 std::vector<std::string> hourwiseParams(const std::string& userName, const std::string& plainPassword,

@@ -30,12 +30,11 @@ const StatementText& qryHWEmpInsertText() {
 }
 
 const StatementText& qryHWButtonText() {
-    static const StatementText text{
-        {"INSERT INTO BUTTON", "(BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)", "VALUES",
-         "(:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY_DATE)"},
-        {{"BUTTON_NUMBER", ParameterKind::Text},
-         {"BUTTON_HLDR", ParameterKind::Text},
-         {"EXPIRY_DATE", ParameterKind::Date}}};
+    static const StatementText text{{"INSERT INTO BUTTON", "(BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)", "VALUES",
+                                     "(:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY_DATE)"},
+                                    {{"BUTTON_NUMBER", ParameterKind::Text},
+                                     {"BUTTON_HLDR", ParameterKind::Text},
+                                     {"EXPIRY_DATE", ParameterKind::Date}}};
     return text;
 }
 

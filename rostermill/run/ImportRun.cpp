@@ -187,8 +187,8 @@ void ImportRun::guarded(std::unique_ptr<platform::FirebirdStatement>& statement,
     try {
         Database2_.StartTransaction();
         if (!statement) {
-            statement = std::make_unique<platform::FirebirdStatement>(Database2_.connection(), text.lines,
-                                                                      text.parameters);
+            statement =
+                std::make_unique<platform::FirebirdStatement>(Database2_.connection(), text.lines, text.parameters);
         }
         setParameters(*statement);
         statement->execute();

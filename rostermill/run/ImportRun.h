@@ -61,8 +61,8 @@ enum class ImportOutcome {
 
 // What the last run did, for tests and the benchmark.
 struct ImportCounts {
-    std::int64_t rows = 0;            // rows visited, the number reported as "Imported : "
-    std::int64_t failedInserts = 0;   // inserts rolled back
+    std::int64_t rows = 0;           // rows visited, the number reported as "Imported : "
+    std::int64_t failedInserts = 0;  // inserts rolled back
 };
 
 class ImportRun {

@@ -13,8 +13,7 @@ void writeDepartmentList(const std::string& iniPath, const std::string& departme
 }
 
 std::string readEmployeeNumberField(const std::string& iniPath) {
-    return platform::IniFile(iniPath).readString(kSystemSection, kEmployeeNumberFieldKey,
-                                                 kEmployeeNumberFieldDefault);
+    return platform::IniFile(iniPath).readString(kSystemSection, kEmployeeNumberFieldKey, kEmployeeNumberFieldDefault);
 }
 
 void writeEmployeeNumberField(const std::string& iniPath, const std::string& columnName) {

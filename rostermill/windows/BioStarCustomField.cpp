@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "common/EmployeeNumberFields.h"
-#include "rostermill/windows/FlatButton.h"
 #include "rostermill/run/ImportSettings.h"
+#include "rostermill/windows/FlatButton.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
 

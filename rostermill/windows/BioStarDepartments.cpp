@@ -19,8 +19,7 @@ using Side = DepartmentChoice::Side;
 
 namespace {
 
-QPushButton* makeMoveButton(QWidget* parent, const QString& caption, QStyle::StandardPixmap glyph,
-                            const char* name) {
+QPushButton* makeMoveButton(QWidget* parent, const QString& caption, QStyle::StandardPixmap glyph, const char* name) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -39,9 +38,8 @@ QListWidget* makeList(QWidget* parent, const char* name) {
 }  // namespace
 
 TfrmDepartmentSelection::TfrmDepartmentSelection(std::span<DepartmentRecord> available,
-                                                 std::span<const DepartmentRecord> chosen,
-                                                 std::string& departmentList, ui::MessageBoxes& boxes,
-                                                 QWidget* parent)
+                                                 std::span<const DepartmentRecord> chosen, std::string& departmentList,
+                                                 ui::MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       choice_(available, chosen),
       departmentList_(departmentList),
@@ -101,9 +99,7 @@ void TfrmDepartmentSelection::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) ui::runGuarded(boxes_, [this] { FormShow(); });
 }
 
-QListWidget* TfrmDepartmentSelection::widgetFor(Side side) const {
-    return side == Side::Source ? srcList : dstList;
-}
+QListWidget* TfrmDepartmentSelection::widgetFor(Side side) const { return side == Side::Source ? srcList : dstList; }
 
 void TfrmDepartmentSelection::FormShow() {
     choice_.FormShow();

@@ -24,9 +24,8 @@ class TfrmDepartmentSelection : public QDialog {
 public:
     // available and chosen are the program-wide department tables; Save rebuilds
     // departmentList (the program-wide department list text) from the chosen list.
-    TfrmDepartmentSelection(std::span<DepartmentRecord> available,
-                            std::span<const DepartmentRecord> chosen, std::string& departmentList,
-                            ui::MessageBoxes& boxes, QWidget* parent = nullptr);
+    TfrmDepartmentSelection(std::span<DepartmentRecord> available, std::span<const DepartmentRecord> chosen,
+                            std::string& departmentList, ui::MessageBoxes& boxes, QWidget* parent = nullptr);
 
     QLabel* SrcLabel;
     QListWidget* srcList;

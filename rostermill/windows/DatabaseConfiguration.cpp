@@ -18,8 +18,8 @@
 namespace rostermill {
 
 TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std::string registryRoot,
-                                       ui::MessageBoxes& boxes, ConnectionStringBuilder builder,
-                                       QWidget* builderParent, QWidget* parent)
+                                       ui::MessageBoxes& boxes, ConnectionStringBuilder builder, QWidget* builderParent,
+                                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       connection_(connection),
       registryRoot_(std::move(registryRoot)),

@@ -23,14 +23,14 @@
 
 #include "common/BioStarConnectionString.h"
 #include "platform/odbc/DriverMessage.h"
-#include "rostermill/windows/BioStarCustomField.h"
-#include "rostermill/windows/BioStarDepartments.h"
-#include "rostermill/windows/DatabaseConfiguration.h"
 #include "rostermill/run/DepartmentList.h"
-#include "rostermill/windows/FlatButton.h"
 #include "rostermill/run/HourwiseConnection.h"
 #include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/ProgramInfo.h"
+#include "rostermill/windows/BioStarCustomField.h"
+#include "rostermill/windows/BioStarDepartments.h"
+#include "rostermill/windows/DatabaseConfiguration.h"
+#include "rostermill/windows/FlatButton.h"
 #include "ui/ConnectionStringDialog.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
@@ -48,9 +48,7 @@ constexpr int kGaugeHeight = 31;
 constexpr int kPanelHeight = 53;
 constexpr int kButtonWidth = 152;
 
-int clampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
-}
+int clampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
 
 }  // namespace
 

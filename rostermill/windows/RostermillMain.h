@@ -17,8 +17,8 @@
 #include "rostermill/run/HourwiseDatabase.h"
 #include "rostermill/run/ImportHost.h"
 #include "rostermill/run/ImportRun.h"
-#include "rostermill/windows/RostermillEnvironment.h"
 #include "rostermill/run/RostermillState.h"
+#include "rostermill/windows/RostermillEnvironment.h"
 
 class QAction;
 class QLabel;
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<RostermillState> state_;
     std::unique_ptr<ImportRun> importRun_;
     bool shownOnce_ = false;
-    bool closed_ = false;  // closed() is told once
+    bool closed_ = false;         // closed() is told once
     bool mergeEnabled_ = true;    // "&Merge" as the run modes want it
     bool runInProgress_ = false;  // the run's own handler is on the stack
     bool closeAfterRun_ = false;  // an AUTO run ended: close once it has returned

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
+#include <ostream>
 
 #include "common/BioStarConnectionString.h"
 #include "platform/ProtectedText.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
+#include <ostream>
 
 #include <filesystem>
 #include <map>
@@ -43,7 +43,9 @@ class RegistryStore : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(folder); }
 
-    TRegistryStore store(StoreConfiguration configuration) { return TRegistryStore(configuration, folder, root, messages); }
+    TRegistryStore store(StoreConfiguration configuration) {
+        return TRegistryStore(configuration, folder, root, messages);
+    }
 
     std::string connectionFile(StoreConfiguration configuration) const { return folder + fileNameOf(configuration); }
     void writeConnectionFile(StoreConfiguration configuration, const std::string& content) const {
@@ -188,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                      &TRegistryStore::DatabasePath, "D:\\Data\\"},
         FileTextCase{"WindowsPathKeepsItsBackslash", Clockferry, "Database Path=D:\\Data\\\r\n",
                      &TRegistryStore::DatabasePath, "D:\\Data\\"},
-        FileTextCase{"PosixPathGetsSlash", Clockferry, "Database Path=/srv/hourwise\r\n",
-                     &TRegistryStore::DatabasePath, "/srv/hourwise/"},
+        FileTextCase{"PosixPathGetsSlash", Clockferry, "Database Path=/srv/hourwise\r\n", &TRegistryStore::DatabasePath,
+                     "/srv/hourwise/"},
         FileTextCase{"PosixPathKeepsItsSlash", Rostermill, "Audit Database Path=/srv/audit/\r\n",
                      &TRegistryStore::AuditDatabasePath, "/srv/audit/"},
         FileTextCase{"MixedPathGetsBackslash", Rostermill, "Database Path=/srv\\data\r\n",
@@ -204,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileTextCase{"ClockferryReadsTheDriverFromItsFile", Clockferry, "DatabaseDriver=FIREBIRD\r\n",
                      &TRegistryStore::DatabaseDriver, "FIREBIRD"},
         FileTextCase{"AuditNamesAreTheirOwnKeys", Rostermill,
-                     "DatabaseServer=main\r\nAudit DatabaseServer=audithost\r\n",
-                     &TRegistryStore::AuditDatabaseServer, "audithost"},
+                     "DatabaseServer=main\r\nAudit DatabaseServer=audithost\r\n", &TRegistryStore::AuditDatabaseServer,
+                     "audithost"},
         FileTextCase{"PasswordWrittenBeforeReadsAsItIs", Rostermill, "Password=\x8a\xf1\x13q\r\n",
                      &TRegistryStore::Password, "\x8a\xf1\x13q"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -228,13 +230,12 @@ TEST_P(ConnectionFileProtocol, KeepsTheLowEightBits) {
     EXPECT_EQ(s.AuditProtocol, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ConnectionFileProtocol,
-                         ::testing::Values(FileProtocolCase{"Tcpip", "1", 1}, FileProtocolCase{"TwoHundredFiftyEight", "258", 2},
-                                           FileProtocolCase{"Hexadecimal", "0x102", 2},
-                                           FileProtocolCase{"MinusOne", "-1", 255},
-                                           FileProtocolCase{"NotANumber", "TCPIP", 0},
-                                           FileProtocolCase{"Empty", "", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConnectionFileProtocol,
+    ::testing::Values(FileProtocolCase{"Tcpip", "1", 1}, FileProtocolCase{"TwoHundredFiftyEight", "258", 2},
+                      FileProtocolCase{"Hexadecimal", "0x102", 2}, FileProtocolCase{"MinusOne", "-1", 255},
+                      FileProtocolCase{"NotANumber", "TCPIP", 0}, FileProtocolCase{"Empty", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryStore, RostermillSavesItsKeysInOrderToTheFile) {
     writeConnectionFile(Rostermill, "[Connection]\r\n");
@@ -243,12 +244,12 @@ TEST_F(RegistryStore, RostermillSavesItsKeysInOrderToTheFile) {
     s.AuditProtocol = 2;
     s.SaveSettings();
     EXPECT_EQ(sectionLines(connectionFile(Rostermill)),
-              (std::vector<std::string>{std::string("Database Path=") + kDataFolder, "DatabaseName=HOURWISERERODIDI.GDB",
-                                        "DatabaseServer=localhost", "DatabaseDriver=INTRBASE", "Protocol=1",
-                                        "UserName=SYSDBA", "Password=" + common::passwordForConnectionFile(DefaultPassword()),
-                                        std::string("Audit Database Path=") + kDataFolder,
-                                        "Audit DatabaseName=AUDIT.GDB", "Audit DatabaseServer=localhost",
-                                        "Audit DatabaseDriver=INTRBASE", "Audit Protocol=2"}));
+              (std::vector<std::string>{
+                  std::string("Database Path=") + kDataFolder, "DatabaseName=HOURWISERERODIDI.GDB",
+                  "DatabaseServer=localhost", "DatabaseDriver=INTRBASE", "Protocol=1", "UserName=SYSDBA",
+                  "Password=" + common::passwordForConnectionFile(DefaultPassword()),
+                  std::string("Audit Database Path=") + kDataFolder, "Audit DatabaseName=AUDIT.GDB",
+                  "Audit DatabaseServer=localhost", "Audit DatabaseDriver=INTRBASE", "Audit Protocol=2"}));
     EXPECT_FALSE(testing_support::fileExists(keyFile(Rostermill)));
 }
 
@@ -260,9 +261,9 @@ TEST_F(RegistryStore, ClockferrySavesItsKeysInOrderAndKeepsExistingLinesInPlace)
     s.Password = common::ScramblePassword("pw");
     s.SaveSettings();
     EXPECT_EQ(sectionLines(connectionFile(Clockferry)),
-              (std::vector<std::string>{"UserName=CLOCK", "Database Path=" + folder, "DatabaseName=",
-                                        "DatabaseServer=localhost", "DatabaseDriver=INTRBASE", "Protocol=0",
-                                        "Password=" + common::ScramblePassword("pw")}));
+              (std::vector<std::string>{"UserName=CLOCK", "Database Path=" + folder,
+                                        "DatabaseName=", "DatabaseServer=localhost", "DatabaseDriver=INTRBASE",
+                                        "Protocol=0", "Password=" + common::ScramblePassword("pw")}));
     EXPECT_NE(testing_support::readFile(connectionFile(Clockferry)).find("; kept"), std::string::npos);
     EXPECT_TRUE(messages.errors.empty());
 }
@@ -318,13 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
     Passwords, StoredPassword,
     ::testing::Values(PasswordCase{"FactoryPasswordHoldsANul", common::ScramblePassword("masterkey")},
                       PasswordCase{"Ordinary", common::ScramblePassword("door")},
-                      PasswordCase{"KeyBytesScrambleToNul", common::ScramblePassword(std::string(
-                                                                common::ScrambleKey().begin(), common::ScrambleKey().begin() + 5))},
+                      PasswordCase{"KeyBytesScrambleToNul",
+                                   common::ScramblePassword(std::string(common::ScrambleKey().begin(),
+                                                                        common::ScrambleKey().begin() + 5))},
                       PasswordCase{"LineBreaks", std::string("a\r\nb\rc\n")},
                       PasswordCase{"BlanksAtBothEnds", std::string(" \tpw\t ")},
                       PasswordCase{"QuotesAndBackslashes", std::string("\"\\x41\\\"")},
-                      PasswordCase{"LooksEscaped", std::string("~hex:4142")},
-                      PasswordCase{"EveryByte", everyByte()}, PasswordCase{"Empty", std::string()}),
+                      PasswordCase{"LooksEscaped", std::string("~hex:4142")}, PasswordCase{"EveryByte", everyByte()},
+                      PasswordCase{"Empty", std::string()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryStore, OrdinaryPasswordIsStoredAsItIs) {
@@ -409,10 +411,13 @@ void PrintTo(const FallbackCase& row, std::ostream* out) { *out << row.name; }
 
 // Every value present with a text of its own, so that a fallback can be told apart.
 std::map<std::string, std::string> fullKey(StoreConfiguration configuration) {
-    std::map<std::string, std::string> values = {
-        {"Database Path", "\"D:\\\\HW\\\\\""}, {"Database Name", "\"MAIN.GDB\""}, {"Database Server", "\"fbhost\""},
-        {"Database Driver", "\"FBDRIVER\""},   {"Protocol", "dword:00000001"},  {"UserName", "\"CLERK\""},
-        {"Password", "\"\\xe6q\""}};
+    std::map<std::string, std::string> values = {{"Database Path", "\"D:\\\\HW\\\\\""},
+                                                 {"Database Name", "\"MAIN.GDB\""},
+                                                 {"Database Server", "\"fbhost\""},
+                                                 {"Database Driver", "\"FBDRIVER\""},
+                                                 {"Protocol", "dword:00000001"},
+                                                 {"UserName", "\"CLERK\""},
+                                                 {"Password", "\"\\xe6q\""}};
     if (configuration == Rostermill) {
         values.insert({{"Audit Database Path", "\"D:\\\\AUDIT\\\\\""},
                        {"Audit Database Name", "\"A2.GDB\""},
@@ -464,66 +469,66 @@ const std::string kDefault = DefaultPassword();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RegistryFallback,
-    ::testing::Values(
-        FallbackCase{"RostermillPathMissing", Rostermill, "Database Path", Damage::Missing,
-                     &TRegistryStore::DatabasePath, kDataFolderLoaded},
-        FallbackCase{"RostermillPathEmpty", Rostermill, "Database Path", Damage::Empty, &TRegistryStore::DatabasePath,
-                     kDataFolderLoaded},
-        FallbackCase{"RostermillPathUnreadable", Rostermill, "Database Path", Damage::WrongType,
-                     &TRegistryStore::DatabasePath, "<folder>"},
-        FallbackCase{"RostermillNameEmpty", Rostermill, "Database Name", Damage::Empty, &TRegistryStore::DatabaseName,
-                     "HOURWISERERODIDI.GDB"},
-        FallbackCase{"RostermillNameUnreadable", Rostermill, "Database Name", Damage::WrongType,
-                     &TRegistryStore::DatabaseName, "HOURWISERERODIDI.GDB"},
-        FallbackCase{"RostermillServerMissing", Rostermill, "Database Server", Damage::Missing,
-                     &TRegistryStore::DatabaseServer, "localhost"},
-        FallbackCase{"RostermillDriverUnreadable", Rostermill, "Database Driver", Damage::WrongType,
-                     &TRegistryStore::DatabaseDriver, "INTRBASE"},
-        FallbackCase{"RostermillUserEmpty", Rostermill, "UserName", Damage::Empty, &TRegistryStore::UserName, "SYSDBA"},
-        FallbackCase{"RostermillPasswordMissing", Rostermill, "Password", Damage::Missing, &TRegistryStore::Password,
-                     kDefault},
-        FallbackCase{"RostermillPasswordEmpty", Rostermill, "Password", Damage::Empty, &TRegistryStore::Password,
-                     kDefault},
-        FallbackCase{"RostermillPasswordUnreadable", Rostermill, "Password", Damage::WrongType,
-                     &TRegistryStore::Password, kDefault},
-        FallbackCase{"RostermillPasswordPresent", Rostermill, "none", Damage::Missing, &TRegistryStore::Password,
-                     "\xe6q"},
-        FallbackCase{"RostermillAuditPathEmpty", Rostermill, "Audit Database Path", Damage::Empty,
-                     &TRegistryStore::AuditDatabasePath, kDataFolderLoaded},
-        FallbackCase{"RostermillAuditPathUnreadable", Rostermill, "Audit Database Path", Damage::WrongType,
-                     &TRegistryStore::AuditDatabasePath, "<folder>"},
-        FallbackCase{"RostermillAuditNameMissing", Rostermill, "Audit Database Name", Damage::Missing,
-                     &TRegistryStore::AuditDatabaseName, "AUDIT.GDB"},
-        FallbackCase{"RostermillAuditServerUnreadable", Rostermill, "Audit Database Server", Damage::WrongType,
-                     &TRegistryStore::AuditDatabaseServer, "localhost"},
-        FallbackCase{"RostermillAuditDriverEmpty", Rostermill, "Audit Database Driver", Damage::Empty,
-                     &TRegistryStore::AuditDatabaseDriver, "INTRBASE"},
-        FallbackCase{"RostermillAllPresent", Rostermill, "none", Damage::Missing, &TRegistryStore::AuditDatabasePath,
-                     "D:\\AUDIT\\"},
-        FallbackCase{"ClockferryPathMissing", Clockferry, "Database Path", Damage::Missing,
-                     &TRegistryStore::DatabasePath, "<folder>"},
-        FallbackCase{"ClockferryPathEmpty", Clockferry, "Database Path", Damage::Empty, &TRegistryStore::DatabasePath,
-                     "<folder>"},
-        FallbackCase{"ClockferryPathUnreadable", Clockferry, "Database Path", Damage::WrongType,
-                     &TRegistryStore::DatabasePath, "<folder>"},
-        FallbackCase{"ClockferryNameMissing", Clockferry, "Database Name", Damage::Missing,
-                     &TRegistryStore::DatabaseName, ""},
-        FallbackCase{"ClockferryNameUnreadable", Clockferry, "Database Name", Damage::WrongType,
-                     &TRegistryStore::DatabaseName, ""},
-        FallbackCase{"ClockferryServerEmpty", Clockferry, "Database Server", Damage::Empty,
-                     &TRegistryStore::DatabaseServer, "localhost"},
-        FallbackCase{"ClockferryUserMissing", Clockferry, "UserName", Damage::Missing, &TRegistryStore::UserName,
-                     "SYSDBA"},
-        FallbackCase{"ClockferryUserUnreadable", Clockferry, "UserName", Damage::WrongType, &TRegistryStore::UserName,
-                     "SYSDBA"},
-        FallbackCase{"ClockferryPasswordEmpty", Clockferry, "Password", Damage::Empty, &TRegistryStore::Password,
-                     kDefault},
-        FallbackCase{"ClockferryPasswordUnreadable", Clockferry, "Password", Damage::WrongType,
-                     &TRegistryStore::Password, kDefault},
-        FallbackCase{"ClockferryNeverReadsTheDriver", Clockferry, "none", Damage::Missing,
-                     &TRegistryStore::DatabaseDriver, "INTRBASE"},
-        FallbackCase{"ClockferryAllPresent", Clockferry, "none", Damage::Missing, &TRegistryStore::DatabasePath,
-                     "D:\\HW\\"}),
+    ::testing::Values(FallbackCase{"RostermillPathMissing", Rostermill, "Database Path", Damage::Missing,
+                                   &TRegistryStore::DatabasePath, kDataFolderLoaded},
+                      FallbackCase{"RostermillPathEmpty", Rostermill, "Database Path", Damage::Empty,
+                                   &TRegistryStore::DatabasePath, kDataFolderLoaded},
+                      FallbackCase{"RostermillPathUnreadable", Rostermill, "Database Path", Damage::WrongType,
+                                   &TRegistryStore::DatabasePath, "<folder>"},
+                      FallbackCase{"RostermillNameEmpty", Rostermill, "Database Name", Damage::Empty,
+                                   &TRegistryStore::DatabaseName, "HOURWISERERODIDI.GDB"},
+                      FallbackCase{"RostermillNameUnreadable", Rostermill, "Database Name", Damage::WrongType,
+                                   &TRegistryStore::DatabaseName, "HOURWISERERODIDI.GDB"},
+                      FallbackCase{"RostermillServerMissing", Rostermill, "Database Server", Damage::Missing,
+                                   &TRegistryStore::DatabaseServer, "localhost"},
+                      FallbackCase{"RostermillDriverUnreadable", Rostermill, "Database Driver", Damage::WrongType,
+                                   &TRegistryStore::DatabaseDriver, "INTRBASE"},
+                      FallbackCase{"RostermillUserEmpty", Rostermill, "UserName", Damage::Empty,
+                                   &TRegistryStore::UserName, "SYSDBA"},
+                      FallbackCase{"RostermillPasswordMissing", Rostermill, "Password", Damage::Missing,
+                                   &TRegistryStore::Password, kDefault},
+                      FallbackCase{"RostermillPasswordEmpty", Rostermill, "Password", Damage::Empty,
+                                   &TRegistryStore::Password, kDefault},
+                      FallbackCase{"RostermillPasswordUnreadable", Rostermill, "Password", Damage::WrongType,
+                                   &TRegistryStore::Password, kDefault},
+                      FallbackCase{"RostermillPasswordPresent", Rostermill, "none", Damage::Missing,
+                                   &TRegistryStore::Password, "\xe6q"},
+                      FallbackCase{"RostermillAuditPathEmpty", Rostermill, "Audit Database Path", Damage::Empty,
+                                   &TRegistryStore::AuditDatabasePath, kDataFolderLoaded},
+                      FallbackCase{"RostermillAuditPathUnreadable", Rostermill, "Audit Database Path",
+                                   Damage::WrongType, &TRegistryStore::AuditDatabasePath, "<folder>"},
+                      FallbackCase{"RostermillAuditNameMissing", Rostermill, "Audit Database Name", Damage::Missing,
+                                   &TRegistryStore::AuditDatabaseName, "AUDIT.GDB"},
+                      FallbackCase{"RostermillAuditServerUnreadable", Rostermill, "Audit Database Server",
+                                   Damage::WrongType, &TRegistryStore::AuditDatabaseServer, "localhost"},
+                      FallbackCase{"RostermillAuditDriverEmpty", Rostermill, "Audit Database Driver", Damage::Empty,
+                                   &TRegistryStore::AuditDatabaseDriver, "INTRBASE"},
+                      FallbackCase{"RostermillAllPresent", Rostermill, "none", Damage::Missing,
+                                   &TRegistryStore::AuditDatabasePath, "D:\\AUDIT\\"},
+                      FallbackCase{"ClockferryPathMissing", Clockferry, "Database Path", Damage::Missing,
+                                   &TRegistryStore::DatabasePath, "<folder>"},
+                      FallbackCase{"ClockferryPathEmpty", Clockferry, "Database Path", Damage::Empty,
+                                   &TRegistryStore::DatabasePath, "<folder>"},
+                      FallbackCase{"ClockferryPathUnreadable", Clockferry, "Database Path", Damage::WrongType,
+                                   &TRegistryStore::DatabasePath, "<folder>"},
+                      FallbackCase{"ClockferryNameMissing", Clockferry, "Database Name", Damage::Missing,
+                                   &TRegistryStore::DatabaseName, ""},
+                      FallbackCase{"ClockferryNameUnreadable", Clockferry, "Database Name", Damage::WrongType,
+                                   &TRegistryStore::DatabaseName, ""},
+                      FallbackCase{"ClockferryServerEmpty", Clockferry, "Database Server", Damage::Empty,
+                                   &TRegistryStore::DatabaseServer, "localhost"},
+                      FallbackCase{"ClockferryUserMissing", Clockferry, "UserName", Damage::Missing,
+                                   &TRegistryStore::UserName, "SYSDBA"},
+                      FallbackCase{"ClockferryUserUnreadable", Clockferry, "UserName", Damage::WrongType,
+                                   &TRegistryStore::UserName, "SYSDBA"},
+                      FallbackCase{"ClockferryPasswordEmpty", Clockferry, "Password", Damage::Empty,
+                                   &TRegistryStore::Password, kDefault},
+                      FallbackCase{"ClockferryPasswordUnreadable", Clockferry, "Password", Damage::WrongType,
+                                   &TRegistryStore::Password, kDefault},
+                      FallbackCase{"ClockferryNeverReadsTheDriver", Clockferry, "none", Damage::Missing,
+                                   &TRegistryStore::DatabaseDriver, "INTRBASE"},
+                      FallbackCase{"ClockferryAllPresent", Clockferry, "none", Damage::Missing,
+                                   &TRegistryStore::DatabasePath, "D:\\HW\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RegistryProtocolCase {

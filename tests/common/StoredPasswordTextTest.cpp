@@ -49,19 +49,14 @@ TEST_P(StoredPasswordText, EscapesOnlyWhatTheStoreCannotHoldAndReadsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, StoredPasswordText,
-    ::testing::Values(StoredCase{"Empty", "", false, false},
-                      StoredCase{"Ordinary", "\x12\xE6\xF0 x;=[]", false, false},
-                      StoredCase{"HighBytes", bytes({0x80, 0xff, 0xa0, 0x7f}), false, false},
-                      StoredCase{"Nul", bytes({'a', 0, 'b'}), true, true},
-                      StoredCase{"AllNul", bytes({0, 0, 0}), true, true},
-                      StoredCase{"CarriageReturn", "a\rb", true, false},
-                      StoredCase{"LineFeed", "a\nb", true, false},
-                      StoredCase{"LeadingBlank", " ab", true, false},
-                      StoredCase{"TrailingTab", "ab\t", true, false},
-                      StoredCase{"TrailingFormFeed", "ab\f", true, false},
-                      StoredCase{"InnerBlankKept", "a b", false, false},
-                      StoredCase{"StartsWithMarker", "~hex:41", true, true},
-                      StoredCase{"MarkerLater", "x~hex:41", false, false}),
+    ::testing::Values(
+        StoredCase{"Empty", "", false, false}, StoredCase{"Ordinary", "\x12\xE6\xF0 x;=[]", false, false},
+        StoredCase{"HighBytes", bytes({0x80, 0xff, 0xa0, 0x7f}), false, false},
+        StoredCase{"Nul", bytes({'a', 0, 'b'}), true, true}, StoredCase{"AllNul", bytes({0, 0, 0}), true, true},
+        StoredCase{"CarriageReturn", "a\rb", true, false}, StoredCase{"LineFeed", "a\nb", true, false},
+        StoredCase{"LeadingBlank", " ab", true, false}, StoredCase{"TrailingTab", "ab\t", true, false},
+        StoredCase{"TrailingFormFeed", "ab\f", true, false}, StoredCase{"InnerBlankKept", "a b", false, false},
+        StoredCase{"StartsWithMarker", "~hex:41", true, true}, StoredCase{"MarkerLater", "x~hex:41", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredPasswordTextReading, TextWithoutAWholeEscapeReadsAsItIs) {

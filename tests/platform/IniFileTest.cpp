@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FirstOfTwoKeysCounts", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "1"},
         ReadCase{"RepeatedSectionCountsAsOne", "[S]\r\na=1\r\n[T]\r\n[s]\r\nb=2\r\n", "S", "b", "2"},
         ReadCase{"CommentIsNoKey", "[S]\r\n;K=1\r\n", "S", ";K", "<default>"},
-        ReadCase{"LfEndings", "[S]\nK=v\n", "S", "K", "v"},
-        ReadCase{"NoFinalNewline", "[S]\r\nK=v", "S", "K", "v"},
+        ReadCase{"LfEndings", "[S]\nK=v\n", "S", "K", "v"}, ReadCase{"NoFinalNewline", "[S]\r\nK=v", "S", "K", "v"},
         ReadCase{"MixedEndings", "[S]\nA=1\r\nK=v\n", "S", "K", "v"},
         ReadCase{"Utf8MarkBeforeFirstSection", "\xEF\xBB\xBF[S]\r\nK=v\r\n", "S", "K", "v"},
         ReadCase{"Utf8MarkElsewhereIsText", "[S]\r\n\xEF\xBB\xBFK=v\r\n", "S", "K", "<default>"},
@@ -118,8 +117,7 @@ TEST_F(IniFileTest, MissingFolderReadsAsDefaults) {
 }
 
 TEST_F(IniFileTest, SectionLinesInFileOrder) {
-    writeFile(path,
-              "[Readers]\r\n1 = IN\r\n; comment\r\nnot a key\r\n2=OUT\r\n[Other]\r\nx=1\r\n[readers]\r\n3=\r\n");
+    writeFile(path, "[Readers]\r\n1 = IN\r\n; comment\r\nnot a key\r\n2=OUT\r\n[Other]\r\nx=1\r\n[readers]\r\n3=\r\n");
     EXPECT_EQ(ini.readSectionLines("READERS"), (std::vector<std::string>{"1=IN", "2=OUT", "3="}));
     EXPECT_TRUE(ini.sectionExists("readers"));
     EXPECT_FALSE(ini.sectionExists("Missing"));
@@ -168,13 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"HexLargest", "0x7fffffffffffffff", true, INT64_MAX},
                       IntegerCase{"TooLarge", "9223372036854775808", false, 0},
                       IntegerCase{"TooSmall", "-9223372036854775809", false, 0},
-                      IntegerCase{"HexTooLarge", "0x8000000000000000", false, 0},
-                      IntegerCase{"Empty", "", false, 0}, IntegerCase{"Text", "abc", false, 0},
-                      IntegerCase{"TrailingText", "12abc", false, 0}, IntegerCase{"InnerBlank", "1 2", false, 0},
-                      IntegerCase{"SignOnly", "-", false, 0}, IntegerCase{"DoubleSign", "--1", false, 0},
-                      IntegerCase{"HexPrefixOnly", "0x", false, 0}, IntegerCase{"HexBadDigit", "0x1g", false, 0},
-                      IntegerCase{"SignedHex", "-0x10", false, 0}, IntegerCase{"Fraction", "1.5", false, 0},
-                      IntegerCase{"PascalHex", "$10", false, 0}),
+                      IntegerCase{"HexTooLarge", "0x8000000000000000", false, 0}, IntegerCase{"Empty", "", false, 0},
+                      IntegerCase{"Text", "abc", false, 0}, IntegerCase{"TrailingText", "12abc", false, 0},
+                      IntegerCase{"InnerBlank", "1 2", false, 0}, IntegerCase{"SignOnly", "-", false, 0},
+                      IntegerCase{"DoubleSign", "--1", false, 0}, IntegerCase{"HexPrefixOnly", "0x", false, 0},
+                      IntegerCase{"HexBadDigit", "0x1g", false, 0}, IntegerCase{"SignedHex", "-0x10", false, 0},
+                      IntegerCase{"Fraction", "1.5", false, 0}, IntegerCase{"PascalHex", "$10", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, BooleansAreIntegers) {
@@ -219,9 +216,9 @@ TEST_P(IniWrite, ChangesOnlyWhatItMust) {
     if (!GetParam().before.empty()) writeFile(path, GetParam().before);
     IniFile ini(path);
     switch (GetParam().op) {
-    case Op::Write: ini.writeString(GetParam().section, GetParam().key, GetParam().value); break;
-    case Op::Erase: ini.eraseSection(GetParam().section); break;
-    case Op::Delete: ini.deleteKey(GetParam().section, GetParam().key); break;
+        case Op::Write: ini.writeString(GetParam().section, GetParam().key, GetParam().value); break;
+        case Op::Erase: ini.eraseSection(GetParam().section); break;
+        case Op::Delete: ini.deleteKey(GetParam().section, GetParam().key); break;
     }
     EXPECT_EQ(readFile(path), GetParam().after);
 }
@@ -240,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewKeyBeforeTrailingComment", "[S]\r\nA=1\r\n; about T\r\n[T]\r\n", Op::Write, "S", "K", "v",
                   "[S]\r\nA=1\r\nK=v\r\n; about T\r\n[T]\r\n"},
         WriteCase{"NewKeyInEmptySection", "[S]\r\n\r\n[T]\r\n", Op::Write, "S", "K", "v", "[S]\r\nK=v\r\n\r\n[T]\r\n"},
-        WriteCase{"NewKeyGoesToFirstOfRepeatedSection", "[S]\r\nA=1\r\n[T]\r\n[S]\r\nB=2\r\n", Op::Write, "S", "K",
-                  "v", "[S]\r\nA=1\r\nK=v\r\n[T]\r\n[S]\r\nB=2\r\n"},
-        WriteCase{"KeyOfRepeatedSectionChangedInPlace", "[S]\r\nA=1\r\n[T]\r\n[S]\r\nB=2\r\n", Op::Write, "S", "B",
-                  "3", "[S]\r\nA=1\r\n[T]\r\n[S]\r\nB=3\r\n"},
+        WriteCase{"NewKeyGoesToFirstOfRepeatedSection", "[S]\r\nA=1\r\n[T]\r\n[S]\r\nB=2\r\n", Op::Write, "S", "K", "v",
+                  "[S]\r\nA=1\r\nK=v\r\n[T]\r\n[S]\r\nB=2\r\n"},
+        WriteCase{"KeyOfRepeatedSectionChangedInPlace", "[S]\r\nA=1\r\n[T]\r\n[S]\r\nB=2\r\n", Op::Write, "S", "B", "3",
+                  "[S]\r\nA=1\r\n[T]\r\n[S]\r\nB=3\r\n"},
         WriteCase{"NewSectionAtEndAfterBlankLine", "[S]\r\nA=1\r\n", Op::Write, "T", "K", "v",
                   "[S]\r\nA=1\r\n\r\n[T]\r\nK=v\r\n"},
         WriteCase{"NewSectionAfterExistingBlankLine", "[S]\r\nA=1\r\n\r\n", Op::Write, "T", "K", "v",
@@ -323,8 +320,7 @@ TEST_P(IniRefusedWrite, ThrowsAndLeavesTheFileAlone) {
     std::string path = dir.file("a.ini");
     writeFile(path, "[S]\r\nK=1\r\n");
     IniFile ini(path);
-    std::string message =
-        messageOf([&] { ini.writeString(GetParam().section, GetParam().key, GetParam().value); });
+    std::string message = messageOf([&] { ini.writeString(GetParam().section, GetParam().key, GetParam().value); });
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_THROW(ini.writeString(GetParam().section, GetParam().key, GetParam().value), IniWriteError);
     EXPECT_EQ(readFile(path), "[S]\r\nK=1\r\n");
@@ -371,23 +367,28 @@ TEST_P(IniBrokenFile, ReadsWhatItCanAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniBrokenFile,
-    ::testing::Values(
-        BrokenCase{"Empty", "", "K", "<default>"},
-        BrokenCase{"OnlyNewlines", "\r\n\n\r\n", "K", "<default>"},
-        BrokenCase{"LineWithoutEquals", "[S]\r\ngarbage line\r\nK=v\r\n", "K", "v"},
-        BrokenCase{"TextBeforeAnySection", "K=outside\r\nmore\r\n[S]\r\nK=v\r\n", "K", "v"},
-        BrokenCase{"KeyOnlyBeforeSection", "K=outside\r\n", "K", "<default>"},
-        BrokenCase{"UnclosedSectionHeader", "[S\r\nK=v\r\n", "K", "<default>"},
-        BrokenCase{"EmptySectionName", "[]\r\nK=x\r\n[S]\r\nK=v\r\n", "K", "v"},
-        BrokenCase{"EmptyKeyName", "[S]\r\n=x\r\nK=v\r\n", "K", "v"},
-        BrokenCase{"ControlBytes", "[S]\r\n\x01\x02\x1b[0m=\x7f\r\nK=a\x01" "b\r\n", "K", "a\x01" "b"},
-        BrokenCase{"NulBytes", bytes("[S]\r\n\0\0\0\r\nK=v\0w\r\n"), "K", "v"},
-        BrokenCase{"NulInsideSectionHeader", bytes("[S\0x]\r\nK=v\r\n"), "K", "<default>"},
-        BrokenCase{"VeryLongLine", "[S]\r\n" + std::string(1 << 20, 'a') + "\r\nK=v\r\n", "K", "v"},
-        BrokenCase{"VeryLongKeyLine", "[S]\r\nK=" + std::string(1 << 20, 'b'), "K", std::string(2047, 'b')},
-        BrokenCase{"NoFinalNewline", "[S]\r\nK=v", "K", "v"},
-        BrokenCase{"LoneCarriageReturns", "[S]\rK=x\r\r\nK=v\r\n", "K", "v"},
-        BrokenCase{"BinaryNoise", bytes("\xff\xfe[\x00S]\n=\n[[\n]]\n"), "K", "<default>"}),
+    ::testing::Values(BrokenCase{"Empty", "", "K", "<default>"},
+                      BrokenCase{"OnlyNewlines", "\r\n\n\r\n", "K", "<default>"},
+                      BrokenCase{"LineWithoutEquals", "[S]\r\ngarbage line\r\nK=v\r\n", "K", "v"},
+                      BrokenCase{"TextBeforeAnySection", "K=outside\r\nmore\r\n[S]\r\nK=v\r\n", "K", "v"},
+                      BrokenCase{"KeyOnlyBeforeSection", "K=outside\r\n", "K", "<default>"},
+                      BrokenCase{"UnclosedSectionHeader", "[S\r\nK=v\r\n", "K", "<default>"},
+                      BrokenCase{"EmptySectionName", "[]\r\nK=x\r\n[S]\r\nK=v\r\n", "K", "v"},
+                      BrokenCase{"EmptyKeyName", "[S]\r\n=x\r\nK=v\r\n", "K", "v"},
+                      BrokenCase{"ControlBytes",
+                                 "[S]\r\n\x01\x02\x1b[0m=\x7f\r\nK=a\x01"
+                                 "b\r\n",
+                                 "K",
+                                 "a\x01"
+                                 "b"},
+                      BrokenCase{"NulBytes", bytes("[S]\r\n\0\0\0\r\nK=v\0w\r\n"), "K", "v"},
+                      BrokenCase{"NulInsideSectionHeader", bytes("[S\0x]\r\nK=v\r\n"), "K", "<default>"},
+                      BrokenCase{"VeryLongLine", "[S]\r\n" + std::string(1 << 20, 'a') + "\r\nK=v\r\n", "K", "v"},
+                      BrokenCase{"VeryLongKeyLine", "[S]\r\nK=" + std::string(1 << 20, 'b'), "K",
+                                 std::string(2047, 'b')},
+                      BrokenCase{"NoFinalNewline", "[S]\r\nK=v", "K", "v"},
+                      BrokenCase{"LoneCarriageReturns", "[S]\rK=x\r\r\nK=v\r\n", "K", "v"},
+                      BrokenCase{"BinaryNoise", bytes("\xff\xfe[\x00S]\n=\n[[\n]]\n"), "K", "<default>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------

@@ -23,9 +23,10 @@ namespace {
 std::string makeEchoProgram(const TempDir& dir, const std::string& outFile) {
     std::string program = dir.file("echo args.sh");
     std::string part = "'" + outFile + "'.$$.part";
-    testing_support::writeFile(program, "#!/bin/sh\n"
-                                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + part + "\n" +
-                                            "mv " + part + " '" + outFile + "'\n");
+    testing_support::writeFile(program,
+                               "#!/bin/sh\n"
+                               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
+                                   part + "\n" + "mv " + part + " '" + outFile + "'\n");
     ::chmod(program.c_str(), 0755);
     return program;
 }

@@ -12,9 +12,7 @@ struct IniPathCase {
 
 class IniPathFor : public ::testing::TestWithParam<IniPathCase> {};
 
-TEST_P(IniPathFor, ReplacesOrAppendsTheExtension) {
-    EXPECT_EQ(iniPathFor(GetParam().exe), GetParam().ini);
-}
+TEST_P(IniPathFor, ReplacesOrAppendsTheExtension) { EXPECT_EQ(iniPathFor(GetParam().exe), GetParam().ini); }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, IniPathFor,

@@ -149,15 +149,16 @@ TEST_P(RegistryBadPath, IsRefusedAndCreatesNothing) {
     EXPECT_EQ(treeOf(dir.path()), (std::vector<std::string>{"inner", "inner/hklm"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RegistryBadPath,
-    ::testing::Values(BadPathCase{"Empty", ""}, BadPathCase{"LeadingBackslash", "\\Software"},
-                      BadPathCase{"TrailingBackslash", "Software\\"}, BadPathCase{"DoubleBackslash", "A\\\\B"},
-                      BadPathCase{"Dot", "."}, BadPathCase{"DotDot", ".."}, BadPathCase{"DotInside", "A\\.\\B"},
-                      BadPathCase{"DotDotInside", "A\\..\\..\\B"}, BadPathCase{"Slash", "A/B"},
-                      BadPathCase{"SlashUp", "../escape"}, BadPathCase{"AbsoluteSlash", "/etc/passwd"},
-                      BadPathCase{"Nul", bytes("A\0B")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryBadPath,
+                         ::testing::Values(BadPathCase{"Empty", ""}, BadPathCase{"LeadingBackslash", "\\Software"},
+                                           BadPathCase{"TrailingBackslash", "Software\\"},
+                                           BadPathCase{"DoubleBackslash", "A\\\\B"}, BadPathCase{"Dot", "."},
+                                           BadPathCase{"DotDot", ".."}, BadPathCase{"DotInside", "A\\.\\B"},
+                                           BadPathCase{"DotDotInside", "A\\..\\..\\B"}, BadPathCase{"Slash", "A/B"},
+                                           BadPathCase{"SlashUp", "../escape"},
+                                           BadPathCase{"AbsoluteSlash", "/etc/passwd"},
+                                           BadPathCase{"Nul", bytes("A\0B")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Values
@@ -289,30 +290,29 @@ TEST_P(RegistryBrokenFile, ReadsWhatItCanAndKeepsTheRest) {
 using S = RegistryReadStatus;
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryBrokenFile,
-    ::testing::Values(
-        BrokenCase{"Empty", "", S::Missing, ""},
-        BrokenCase{"CrlfEndings", "\"a\"=\"1\"\r\n\"v\"=\"x\"\r\n", S::Ok, "x"},
-        BrokenCase{"NoFinalNewline", "\"v\"=\"x\"", S::Ok, "x"},
-        BrokenCase{"BlanksAround", "  \"v\"  =  \"x\"  \n", S::Ok, "x"},
-        BrokenCase{"GarbageLines", "garbage\n[section]\n=\n\"\n\"v\"=\"x\"\n", S::Ok, "x"},
-        BrokenCase{"UnclosedName", "\"v=\"x\"\n", S::Missing, ""},
-        BrokenCase{"UnclosedText", "\"v\"=\"x\n", S::Missing, ""},
-        BrokenCase{"TrailingText", "\"v\"=\"x\" junk\n", S::Missing, ""},
-        BrokenCase{"BadEscape", "\"v\"=\"a\\qb\"\n", S::Missing, ""},
-        BrokenCase{"ShortHexEscape", "\"v\"=\"a\\x4\"\n", S::Missing, ""},
-        BrokenCase{"BackslashAtEnd", "\"v\"=\"a\\", S::Missing, ""},
-        BrokenCase{"UpperCaseHexEscape", "\"v\"=\"\\x4A\"\n", S::Ok, "J"},
-        BrokenCase{"NulEscapeEndsText", "\"v\"=\"ab\\x00cd\"\n", S::Ok, "ab"},
-        BrokenCase{"RawNulInLine", bytes("\"v\"=\"a\0b\"\n"), S::Ok, "a"},
-        BrokenCase{"RawControlBytes", "\"v\"=\"a\x01\x1b\x7f\"\n", S::Ok, "a\x01\x1b\x7f"},
-        BrokenCase{"DwordShort", "\"v\"=dword:2a\n", S::WrongType, ""},
-        BrokenCase{"DwordUpperCase", "\"v\"=DWORD:0000002A\n", S::WrongType, ""},
-        BrokenCase{"DwordTooLong", "\"v\"=dword:000000001\n", S::Missing, ""},
-        BrokenCase{"DwordEmpty", "\"v\"=dword:\n", S::Missing, ""},
-        BrokenCase{"DwordNotHex", "\"v\"=dword:xyz\n", S::Missing, ""},
-        BrokenCase{"FirstOfTwoCounts", "\"v\"=\"1\"\n\"V\"=\"2\"\n", S::Ok, "1"},
-        BrokenCase{"VeryLongLine", std::string(1 << 20, '"') + "\n\"v\"=\"x\"\n", S::Ok, "x"},
-        BrokenCase{"BinaryNoise", bytes("\xff\xfe\0\"\\\n\"\\x\n"), S::Missing, ""}),
+    ::testing::Values(BrokenCase{"Empty", "", S::Missing, ""},
+                      BrokenCase{"CrlfEndings", "\"a\"=\"1\"\r\n\"v\"=\"x\"\r\n", S::Ok, "x"},
+                      BrokenCase{"NoFinalNewline", "\"v\"=\"x\"", S::Ok, "x"},
+                      BrokenCase{"BlanksAround", "  \"v\"  =  \"x\"  \n", S::Ok, "x"},
+                      BrokenCase{"GarbageLines", "garbage\n[section]\n=\n\"\n\"v\"=\"x\"\n", S::Ok, "x"},
+                      BrokenCase{"UnclosedName", "\"v=\"x\"\n", S::Missing, ""},
+                      BrokenCase{"UnclosedText", "\"v\"=\"x\n", S::Missing, ""},
+                      BrokenCase{"TrailingText", "\"v\"=\"x\" junk\n", S::Missing, ""},
+                      BrokenCase{"BadEscape", "\"v\"=\"a\\qb\"\n", S::Missing, ""},
+                      BrokenCase{"ShortHexEscape", "\"v\"=\"a\\x4\"\n", S::Missing, ""},
+                      BrokenCase{"BackslashAtEnd", "\"v\"=\"a\\", S::Missing, ""},
+                      BrokenCase{"UpperCaseHexEscape", "\"v\"=\"\\x4A\"\n", S::Ok, "J"},
+                      BrokenCase{"NulEscapeEndsText", "\"v\"=\"ab\\x00cd\"\n", S::Ok, "ab"},
+                      BrokenCase{"RawNulInLine", bytes("\"v\"=\"a\0b\"\n"), S::Ok, "a"},
+                      BrokenCase{"RawControlBytes", "\"v\"=\"a\x01\x1b\x7f\"\n", S::Ok, "a\x01\x1b\x7f"},
+                      BrokenCase{"DwordShort", "\"v\"=dword:2a\n", S::WrongType, ""},
+                      BrokenCase{"DwordUpperCase", "\"v\"=DWORD:0000002A\n", S::WrongType, ""},
+                      BrokenCase{"DwordTooLong", "\"v\"=dword:000000001\n", S::Missing, ""},
+                      BrokenCase{"DwordEmpty", "\"v\"=dword:\n", S::Missing, ""},
+                      BrokenCase{"DwordNotHex", "\"v\"=dword:xyz\n", S::Missing, ""},
+                      BrokenCase{"FirstOfTwoCounts", "\"v\"=\"1\"\n\"V\"=\"2\"\n", S::Ok, "1"},
+                      BrokenCase{"VeryLongLine", std::string(1 << 20, '"') + "\n\"v\"=\"x\"\n", S::Ok, "x"},
+                      BrokenCase{"BinaryNoise", bytes("\xff\xfe\0\"\\\n\"\\x\n"), S::Missing, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegistryKeyFile, IntegerReadsFromBrokenFile) {
@@ -361,16 +361,15 @@ TEST_P(RegistryRights, FullAccessNeedsWritableFileAndFolder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RegistryRights,
-    ::testing::Values(RightsCase{"WritableFileAndFolder", 0777, 0666, false, true},
-                      RightsCase{"ReadOnlyFile", 0777, 0644, false, false},
-                      RightsCase{"ReadOnlyFileWithCreate", 0777, 0644, true, false},
-                      RightsCase{"ReadOnlyFolder", 0755, 0666, false, false},
-                      RightsCase{"UnreadableFile", 0777, 0222, false, false},
-                      RightsCase{"CreateInReadOnlyFolder", 0755, 0, true, false},
-                      RightsCase{"CreateInWritableFolder", 0777, 0, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryRights,
+                         ::testing::Values(RightsCase{"WritableFileAndFolder", 0777, 0666, false, true},
+                                           RightsCase{"ReadOnlyFile", 0777, 0644, false, false},
+                                           RightsCase{"ReadOnlyFileWithCreate", 0777, 0644, true, false},
+                                           RightsCase{"ReadOnlyFolder", 0755, 0666, false, false},
+                                           RightsCase{"UnreadableFile", 0777, 0222, false, false},
+                                           RightsCase{"CreateInReadOnlyFolder", 0755, 0, true, false},
+                                           RightsCase{"CreateInWritableFolder", 0777, 0, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 int writeFailsNamingTheFile(void* argument) {
     const std::string& root = *static_cast<std::string*>(argument);

@@ -6,8 +6,7 @@ using punchloader::describeArguments;
 using punchloader::describeCounts;
 
 TEST(LoadLog, ShowsTheClockFileQuotedAndTheWordsAsGiven) {
-    EXPECT_EQ(describeArguments({"/data/Clocks.dat", "AUTO", "MINIMIZED"}),
-              "\"/data/Clocks.dat\" AUTO MINIMIZED");
+    EXPECT_EQ(describeArguments({"/data/Clocks.dat", "AUTO", "MINIMIZED"}), "\"/data/Clocks.dat\" AUTO MINIMIZED");
     EXPECT_EQ(describeArguments({"/my data/Clocks.dat", "AUTO"}), "\"/my data/Clocks.dat\" AUTO");
     EXPECT_EQ(describeArguments({}), "(none)");
 }

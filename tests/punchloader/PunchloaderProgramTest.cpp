@@ -83,8 +83,8 @@ TEST_F(PunchloaderProgram, LogsArgumentsAndCountsWithoutTouchingTheFile) {
 
     EXPECT_EQ(run(program, {clockFile, "AUTO", "MINIMIZED"}), 0);
 
-    EXPECT_EQ(logEntries(), std::vector<std::string>{"args: \"" + clockFile +
-                                                     "\" AUTO MINIMIZED; good 2, bad 1 (first bad line 2)"});
+    EXPECT_EQ(logEntries(),
+              std::vector<std::string>{"args: \"" + clockFile + "\" AUTO MINIMIZED; good 2, bad 1 (first bad line 2)"});
     EXPECT_EQ(readFile(clockFile), content);
     struct stat after {};
     stat(clockFile.c_str(), &after);
@@ -101,16 +101,14 @@ TEST_F(PunchloaderProgram, AppendsOneLinePerStart) {
     // A caller that leaves its command line's quotes on the path is understood too.
     EXPECT_EQ(run(program, {"\"" + clockFile + "\"", "AUTO"}), 0);
 
-    EXPECT_EQ(logEntries(),
-              (std::vector<std::string>{"args: \"" + clockFile + "\" AUTO; good 2, bad 0",
-                                        "args: \"\\\"" + clockFile + "\\\"\" AUTO; good 3, bad 0"}));
+    EXPECT_EQ(logEntries(), (std::vector<std::string>{"args: \"" + clockFile + "\" AUTO; good 2, bad 0",
+                                                      "args: \"\\\"" + clockFile + "\\\"\" AUTO; good 3, bad 0"}));
 }
 
 TEST_F(PunchloaderProgram, LogsAMissingFileAsSuch) {
     const std::string clockFile = folder.file("absent.dat");
     EXPECT_EQ(run(program, {clockFile, "AUTO"}), 0);
-    EXPECT_EQ(logEntries(),
-              std::vector<std::string>{"args: \"" + clockFile + "\" AUTO; file not found"});
+    EXPECT_EQ(logEntries(), std::vector<std::string>{"args: \"" + clockFile + "\" AUTO; file not found"});
     EXPECT_FALSE(fileExists(clockFile));
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/odbc/ConnectionTest.h"
+#include "platform/odbc/OdbcCatalog.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/QStringPrinter.h"
 #include "ui/ConnectionStringDialog.h"
-#include "platform/odbc/ConnectionTest.h"
-#include "platform/odbc/OdbcCatalog.h"
 #include "ui/ScriptedMessageBoxes.h"
 
 #include <QComboBox>
@@ -51,8 +51,8 @@ protected:
 
 TEST_F(ConnectionStringDialogTest, TakesTheInitialStringApartIntoItsFields) {
     ConnectionStringDialog dialog(
-        "Driver={ODBC Driver 17 for SQL Server};Server=db01;Database=BioStar;UID=sa;PWD=s3cret;Encrypt=no",
-        boxes, kDrivers, kDataSources);
+        "Driver={ODBC Driver 17 for SQL Server};Server=db01;Database=BioStar;UID=sa;PWD=s3cret;Encrypt=no", boxes,
+        kDrivers, kDataSources);
     EXPECT_TRUE(child<QRadioButton>(&dialog, "driverChoice")->isChecked());
     EXPECT_EQ(child<QComboBox>(&dialog, "driverBox")->currentIndex(), 2);
     EXPECT_EQ(child<QComboBox>(&dialog, "driverBox")->currentText(), "ODBC Driver 17 for SQL Server");
@@ -77,8 +77,7 @@ TEST_F(ConnectionStringDialogTest, ChoosesTheDataSourceWhenTheStringNamesOne) {
 
 TEST_F(ConnectionStringDialogTest, ShowsThePasswordOnlyMasked) {
     const std::string secret = "Xy9secretPW";
-    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db;PWD=" + secret, boxes, kDrivers,
-                                  kDataSources);
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db;PWD=" + secret, boxes, kDrivers, kDataSources);
     auto* password = child<QLineEdit>(&dialog, "passwordEdit");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     const QString preview = child<QLineEdit>(&dialog, "previewEdit")->text();
@@ -147,8 +146,7 @@ TEST_F(ConnectionTestButton, ReportsSuccessForAnOpenableDatabase) {
     testing_support::writeFile(database, "");  // an empty file is an empty SQLite database
     ConnectionStringDialog dialog("DRIVER={SQLite3};Database=" + database, boxes);
     child<QPushButton>(&dialog, "testButton")->click();
-    EXPECT_EQ(boxes.shown(),
-              (std::vector<ui::ShownBox>{{BoxKind::Information, "Test connection succeeded."}}));
+    EXPECT_EQ(boxes.shown(), (std::vector<ui::ShownBox>{{BoxKind::Information, "Test connection succeeded."}}));
 }
 
 TEST_F(ConnectionTestButton, ShowsTheDriversMessageOnFailure) {

@@ -34,15 +34,14 @@ struct EmptyMessage : std::exception {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunGuarded,
-    ::testing::Values(
-        FailureCase{"StandardException", [] { throw std::runtime_error("Disk full"); }, "Disk full"},
-        FailureCase{"LogicError", [] { throw std::out_of_range("index 3"); }, "index 3"},
-        FailureCase{"NotAnException", [] { throw 42; }, ui::kUnknownFailureText},
-        FailureCase{"EmptyMessage", [] { throw EmptyMessage(); }, ui::kUnknownFailureText},
-        FailureCase{"AttendanceDatabaseError", [] { throw platform::FirebirdError("Login failed", 335544472); },
-                    "Login failed"},
-        FailureCase{"BioStarError", [] { throw platform::OdbcError("[SQLite]no such table: TB_USER"); },
-                    "[SQLite]no such table: TB_USER"}),
+    ::testing::Values(FailureCase{"StandardException", [] { throw std::runtime_error("Disk full"); }, "Disk full"},
+                      FailureCase{"LogicError", [] { throw std::out_of_range("index 3"); }, "index 3"},
+                      FailureCase{"NotAnException", [] { throw 42; }, ui::kUnknownFailureText},
+                      FailureCase{"EmptyMessage", [] { throw EmptyMessage(); }, ui::kUnknownFailureText},
+                      FailureCase{"AttendanceDatabaseError",
+                                  [] { throw platform::FirebirdError("Login failed", 335544472); }, "Login failed"},
+                      FailureCase{"BioStarError", [] { throw platform::OdbcError("[SQLite]no such table: TB_USER"); },
+                                  "[SQLite]no such table: TB_USER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunGuarded, ShowsNothingWhenTheHandlerReturns) {
@@ -71,8 +70,7 @@ TEST(Guarded, KeepsAFailingClickHandlerInsideTheEventLoop) {
                      ui::guarded(boxes, [] { throw std::runtime_error("Cannot open settings"); }));
     button.click();
     button.click();
-    EXPECT_EQ(boxes.texts(BoxKind::Error),
-              (std::vector<std::string>{"Cannot open settings", "Cannot open settings"}));
+    EXPECT_EQ(boxes.texts(BoxKind::Error), (std::vector<std::string>{"Cannot open settings", "Cannot open settings"}));
 }
 
 TEST(Guarded, PassesTheSignalsArgumentsWhenTheHandlerTakesThem) {
@@ -80,8 +78,7 @@ TEST(Guarded, PassesTheSignalsArgumentsWhenTheHandlerTakesThem) {
     QSpinBox spin;
     spin.setRange(0, 100);
     int seen = -1;
-    QObject::connect(&spin, &QSpinBox::valueChanged, &spin,
-                     ui::guarded(boxes, [&](int value) { seen = value; }));
+    QObject::connect(&spin, &QSpinBox::valueChanged, &spin, ui::guarded(boxes, [&](int value) { seen = value; }));
     spin.setValue(42);
     EXPECT_EQ(seen, 42);
     EXPECT_TRUE(boxes.shown().empty());

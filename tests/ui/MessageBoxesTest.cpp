@@ -25,18 +25,17 @@ TEST_P(DisplayText, DecodesUtf8AndBreaksLinesAtLoneCarriageReturns) {
     EXPECT_EQ(ui::displayText(GetParam().bytes), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, DisplayText,
-    ::testing::Values(
-        DisplayCase{"Plain", "Cancel Export ?", "Cancel Export ?"},
-        DisplayCase{"LoneCarriageReturn", "************ Finished ************\rExported : 5",
-                    "************ Finished ************\nExported : 5"},
-        DisplayCase{"CarriageReturnLineFeedKept", "a\r\nb", "a\r\nb"},
-        DisplayCase{"CarriageReturnAtEnd", "a\r", "a\n"},
-        DisplayCase{"TwoCarriageReturns", "a\r\rb", "a\n\nb"},
-        DisplayCase{"CarriageReturnBeforeCrLf", "a\r\r\nb", "a\n\r\nb"},
-        DisplayCase{"Utf8", "Caf\xc3\xa9", QString::fromUtf8("Caf\xc3\xa9")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, DisplayText,
+                         ::testing::Values(DisplayCase{"Plain", "Cancel Export ?", "Cancel Export ?"},
+                                           DisplayCase{"LoneCarriageReturn",
+                                                       "************ Finished ************\rExported : 5",
+                                                       "************ Finished ************\nExported : 5"},
+                                           DisplayCase{"CarriageReturnLineFeedKept", "a\r\nb", "a\r\nb"},
+                                           DisplayCase{"CarriageReturnAtEnd", "a\r", "a\n"},
+                                           DisplayCase{"TwoCarriageReturns", "a\r\rb", "a\n\nb"},
+                                           DisplayCase{"CarriageReturnBeforeCrLf", "a\r\r\nb", "a\n\r\nb"},
+                                           DisplayCase{"Utf8", "Caf\xc3\xa9", QString::fromUtf8("Caf\xc3\xa9")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayTextBytes, EditBoxTextsRoundTripAndKeepCarriageReturns) {
     const std::string bytes = "Caf\xc3\xa9\rx";
@@ -108,8 +107,7 @@ TEST_F(QtMessageBoxesTest, QuestionHasYesAndNoAndShowsTheSecondLine) {
             boxParent = box->parentWidget();
             box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
         });
-        EXPECT_EQ(boxes.question("This will stop the automatic downloading\rare you sure you want to exit"),
-                  yes);
+        EXPECT_EQ(boxes.question("This will stop the automatic downloading\rare you sure you want to exit"), yes);
         EXPECT_EQ(text, "This will stop the automatic downloading\nare you sure you want to exit");
         EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(boxParent, &parent);

@@ -14,8 +14,7 @@ TEST(TrayIcon, IsLeftOutWithoutANotificationArea) {
     QWidget window;
     QMenu menu;
     menu.addAction("Show");
-    ui::TrayIcon tray(&window, QIcon(), "BioStar -> Hourwise Rerodidi V1.0\rRight click for options",
-                      &menu);
+    ui::TrayIcon tray(&window, QIcon(), "BioStar -> Hourwise Rerodidi V1.0\rRight click for options", &menu);
     EXPECT_FALSE(tray.available());
     EXPECT_EQ(tray.icon(), nullptr);
     tray.setToolTip("changed");  // does nothing, and does not fail

@@ -25,13 +25,13 @@ class SplitEventCodesTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitEventCodesTest, GivesOnePieceMoreThanCommas) { EXPECT_EQ(split(GetParam().text), GetParam().pieces); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitEventCodesTest,
-    ::testing::Values(SplitCase{"TwoCodes", "43,44", {"43", "44"}},
-                      SplitCase{"BlanksAndEmptyPiece", "43, 44 ,x,,151", {"43", "44", "x", "", "151"}},
-                      SplitCase{"Empty", "", {""}}, SplitCase{"TrailingComma", "43,", {"43", ""}},
-                      SplitCase{"OnlyBlanks", "   ", {""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SplitEventCodesTest,
+                         ::testing::Values(SplitCase{"TwoCodes", "43,44", {"43", "44"}},
+                                           SplitCase{
+                                               "BlanksAndEmptyPiece", "43, 44 ,x,,151", {"43", "44", "x", "", "151"}},
+                                           SplitCase{"Empty", "", {""}}, SplitCase{"TrailingComma", "43,", {"43", ""}},
+                                           SplitCase{"OnlyBlanks", "   ", {""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitEventCodes, ClearsThePiecesOfTheEarlierSplit) {
     EventCodePieces pieces;

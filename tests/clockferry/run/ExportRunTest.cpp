@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
+#include <ostream>
 
 #include <algorithm>
 #include <chrono>
@@ -100,7 +100,7 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
         {.logIdn = 999, .dateTime = kNoon2010 - 60, .readerIdn = 542, .eventIdn = 43, .userId = 7},
         {.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .eventIdn = 43, .userId = 7},
         {.logIdn = 1003, .dateTime = kNoon2010 + 5, .readerIdn = 542, .eventIdn = 60, .userId = 7},  // code not wanted
-        {.logIdn = 1004, .dateTime = kNoon2010 + 6, .readerIdn = 99, .eventIdn = 43, .userId = 7},   // reader not set up
+        {.logIdn = 1004, .dateTime = kNoon2010 + 6, .readerIdn = 99, .eventIdn = 43, .userId = 7},  // reader not set up
         {.logIdn = 1005, .dateTime = kNoon2010 + 61, .readerIdn = 17, .eventIdn = 151, .userId = 8, .tnaEvent = 1},
     });
     installPunchLoader();
@@ -256,12 +256,12 @@ TEST_P(ExportRunPunchLoader, StartedWithTheClockFileAndItsWordsAsSeparateArgumen
     EXPECT_EQ(readFile(dir.file("args.txt")), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, ExportRunPunchLoader,
-                         ::testing::Values(PunchLoaderCase{"Normal", false, "Clocks.dat", {"AUTO"}},
-                                           PunchLoaderCase{"Minimized", true, "Clocks.dat", {"AUTO", "MINIMIZED"}},
-                                           PunchLoaderCase{"PathWithBlanksAndShellCharacters", false,
-                                                           "my clocks $(x) & 'y'.dat", {"AUTO"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ExportRunPunchLoader,
+    ::testing::Values(PunchLoaderCase{"Normal", false, "Clocks.dat", {"AUTO"}},
+                      PunchLoaderCase{"Minimized", true, "Clocks.dat", {"AUTO", "MINIMIZED"}},
+                      PunchLoaderCase{"PathWithBlanksAndShellCharacters", false, "my clocks $(x) & 'y'.dat", {"AUTO"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportRunTest, AConnectionStringThatDoesNotOpenShowsTheErrorAndWritesNothing) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
@@ -310,10 +310,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EventCodesWithStatementText",
                     "[Readers]\r\n542=OUT\r\n[Event Codes]\r\nEvents to process=43) OR (1=1\r\n", "Events to process",
                     "43) OR (1=1"},
-        RefusedCase{"EventCodeListWithTrailingComma", "[Readers]\r\n542=OUT\r\n[Event Codes]\r\nEvents to process=43,\r\n",
-                    "Events to process", "43,"},
+        RefusedCase{"EventCodeListWithTrailingComma",
+                    "[Readers]\r\n542=OUT\r\n[Event Codes]\r\nEvents to process=43,\r\n", "Events to process", "43,"},
         RefusedCase{"ReaderNumberNotANumber", "[Readers]\r\n542=OUT\r\n5a=IN\r\n", "Readers", "5a"},
-        RefusedCase{"ColumnOutsideTheTwenty", "[Readers]\r\n542=OUT\r\n[System]\r\nEmployee Number Field Name=sFieldValue21\r\n",
+        RefusedCase{"ColumnOutsideTheTwenty",
+                    "[Readers]\r\n542=OUT\r\n[System]\r\nEmployee Number Field Name=sFieldValue21\r\n",
                     "Employee Number Field Name", "sFieldValue21"},
         RefusedCase{"ColumnWithStatementText",
                     "[Readers]\r\n542=OUT\r\n[System]\r\nEmployee Number Field Name=sUserName FROM TB_USER --\r\n",
@@ -357,7 +358,8 @@ TEST_F(ExportRunTest, CancelAnsweredNoGoesOnWithTheSameRow) {
 
 TEST_F(ExportRunTest, AClockFileThatCanBeNeitherOpenedNorCreatedEndsTheRunWithItsMessage) {
     const std::string path = dir.file("no such folder/Clocks.dat");
-    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + path + "\r\n[Data File]\r\nLast ID=1000\r\n");
+    writeFile(iniPath(),
+              "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + path + "\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
     try {
         runExport();

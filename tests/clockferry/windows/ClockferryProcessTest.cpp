@@ -40,18 +40,29 @@ TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
     // The program folder is the executable's own folder with links resolved: copies, not links.
     const std::string folder = dir.file("program/");
     fs::create_directories(folder);
-    for (const char* program : {"Clockferry", "Punchloader"})
-        fs::copy_file(binDir() + "/" + program, folder + program);
+    for (const char* program : {"Clockferry", "Punchloader"}) fs::copy_file(binDir() + "/" + program, folder + program);
 
     fixtures::BioStarFixture biostar(dir.file("BioStar.db"));
     biostar.addEventKind(43, "Identify success");
     biostar.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .departmentIdn = 0, .customFields = {{1, "1234"}}});
-    biostar.addEvent({.logIdn = 1001, .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 0, 0), .readerIdn = 542,
-                      .eventIdn = 43, .userId = 7, .tnaEvent = 1});
-    biostar.addEvent({.logIdn = 1005, .dateTime = fixtures::bioStarTime(2010, 1, 2, 7, 30, 0), .readerIdn = 17,
-                      .eventIdn = 44, .userId = 7, .tnaEvent = 0});
-    biostar.addEvent({.logIdn = 999, .dateTime = fixtures::bioStarTime(2009, 12, 31, 9, 0, 0), .readerIdn = 542,
-                      .eventIdn = 43, .userId = 7, .tnaEvent = 1});
+    biostar.addEvent({.logIdn = 1001,
+                      .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 0, 0),
+                      .readerIdn = 542,
+                      .eventIdn = 43,
+                      .userId = 7,
+                      .tnaEvent = 1});
+    biostar.addEvent({.logIdn = 1005,
+                      .dateTime = fixtures::bioStarTime(2010, 1, 2, 7, 30, 0),
+                      .readerIdn = 17,
+                      .eventIdn = 44,
+                      .userId = 7,
+                      .tnaEvent = 0});
+    biostar.addEvent({.logIdn = 999,
+                      .dateTime = fixtures::bioStarTime(2009, 12, 31, 9, 0, 0),
+                      .readerIdn = 542,
+                      .eventIdn = 43,
+                      .userId = 7,
+                      .tnaEvent = 1});
 
     const std::string registryRoot = dir.file("hklm");
     fs::create_directories(registryRoot);
@@ -111,10 +122,10 @@ TEST_P(ClockferryWithoutWindow, AnswersAndExitsWithoutADisplay) {
     EXPECT_EQ(output.rfind(GetParam().outputBegins, 0), 0u) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, ClockferryWithoutWindow,
-    ::testing::Values(WordCase{"Help", "--help", "The following parameters can be used with this program."},
-                      WordCase{"Version", "--version", "BioStar -> Hourwise Rerodidi V"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Words, ClockferryWithoutWindow,
+                         ::testing::Values(WordCase{"Help", "--help",
+                                                    "The following parameters can be used with this program."},
+                                           WordCase{"Version", "--version", "BioStar -> Hourwise Rerodidi V"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

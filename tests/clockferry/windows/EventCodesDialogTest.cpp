@@ -7,10 +7,10 @@
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,13 @@ void pressKey(TEventCodes_frm& form, int key) {
 class EventCodesDialog : public ::testing::Test {
 protected:
     EventCodesDialog() : biostar(dir.file("BioStar.db")), connection(biostar.connectionString()), query(connection) {
-        for (auto [code, name] : std::initializer_list<std::pair<int, const char*>>{
-                 {7, "Door open"}, {12, "Door closed"}, {43, "Identify success"}, {44, "Verify success"},
-                 {55, "Duress"}, {151, "Identify success"}, {200, "Alarm"}})
+        for (auto [code, name] : std::initializer_list<std::pair<int, const char*>>{{7, "Door open"},
+                                                                                    {12, "Door closed"},
+                                                                                    {43, "Identify success"},
+                                                                                    {44, "Verify success"},
+                                                                                    {55, "Duress"},
+                                                                                    {151, "Identify success"},
+                                                                                    {200, "Alarm"}})
             biostar.addEventKind(code, name);
     }
 
@@ -49,8 +53,12 @@ protected:
     }
 
     std::string ini() const { return dir.file("Clockferry.INI"); }
-    void storeCodes(const std::string& codes) { platform::IniFile(ini()).writeString("Event Codes", "Events to process", codes); }
-    std::string storedCodes() const { return platform::IniFile(ini()).readString("Event Codes", "Events to process", "<missing>"); }
+    void storeCodes(const std::string& codes) {
+        platform::IniFile(ini()).writeString("Event Codes", "Events to process", codes);
+    }
+    std::string storedCodes() const {
+        return platform::IniFile(ini()).readString("Event Codes", "Events to process", "<missing>");
+    }
 
     std::vector<int> tickedCodes() {
         std::vector<int> codes;
@@ -59,9 +67,7 @@ protected:
                 codes.push_back(dialog->clbEventCodes->item(row)->data(Qt::UserRole).toInt());
         return codes;
     }
-    void tick(int row, bool on) {
-        dialog->clbEventCodes->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
+    void tick(int row, bool on) { dialog->clbEventCodes->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
 
     testing_support::TempDir dir;
     fixtures::BioStarFixture biostar;
@@ -95,14 +101,13 @@ TEST_P(EventCodesTicks, TicksTheStoredCodesThatBioStarLists) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stored, EventCodesTicks,
-    ::testing::Values(TickCase{"NoSettingTicksTheDefaults", std::nullopt, {43, 44, 55, 151}},
-                      TickCase{"BlanksJunkAndEmptyPieces", "43, 44 ,x,,151", {43, 44, 151}},
-                      TickCase{"EmptyValueTicksNothing", "", {}},
-                      TickCase{"TrailingComma", "43,", {43}},
-                      TickCase{"UnknownCodesIgnored", "999,7", {7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stored, EventCodesTicks,
+                         ::testing::Values(TickCase{"NoSettingTicksTheDefaults", std::nullopt, {43, 44, 55, 151}},
+                                           TickCase{"BlanksJunkAndEmptyPieces", "43, 44 ,x,,151", {43, 44, 151}},
+                                           TickCase{"EmptyValueTicksNothing", "", {}},
+                                           TickCase{"TrailingComma", "43,", {43}},
+                                           TickCase{"UnknownCodesIgnored", "999,7", {7}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventCodesDialog, SplitKeepsThePiecesOfTheStoredText) {
     storeCodes("43, 44 ,x,,151");

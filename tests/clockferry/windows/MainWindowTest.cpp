@@ -1,9 +1,9 @@
 #include "clockferry/windows/BioStarMain.h"
 
+#include "clockferry/run/ProgramInfo.h"
 #include "clockferry/windows/BioStarEventCodes.h"
 #include "clockferry/windows/BioStarOptions.h"
 #include "clockferry/windows/BioStarReaders.h"
-#include "clockferry/run/ProgramInfo.h"
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/clockferry/windows/WindowTestSupport.h"
@@ -13,8 +13,8 @@
 
 #include <QAction>
 #include <QDateEdit>
-#include <QListWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -46,11 +46,20 @@ protected:
         std::filesystem::create_directories(registryRoot());
         common::writeConnectionString(registryRoot(), biostar.connectionString());
         biostar.addEventKind(43, "Identify success");
-        biostar.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .departmentIdn = 0, .customFields = {{1, "1234"}}});
-        biostar.addEvent({.logIdn = 1001, .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 0, 0), .readerIdn = 542,
-                          .eventIdn = 43, .userId = 7, .tnaEvent = 0});
-        biostar.addEvent({.logIdn = 1002, .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 5, 0), .readerIdn = 542,
-                          .eventIdn = 43, .userId = 7, .tnaEvent = 0});
+        biostar.addUser(
+            {.userIdn = 1, .userId = "7", .name = "Ann", .departmentIdn = 0, .customFields = {{1, "1234"}}});
+        biostar.addEvent({.logIdn = 1001,
+                          .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 0, 0),
+                          .readerIdn = 542,
+                          .eventIdn = 43,
+                          .userId = 7,
+                          .tnaEvent = 0});
+        biostar.addEvent({.logIdn = 1002,
+                          .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 5, 0),
+                          .readerIdn = 542,
+                          .eventIdn = 43,
+                          .userId = 7,
+                          .tnaEvent = 0});
         ini().writeString("Readers", "542", "OUT");
         environment.programFolder = dir.path();
         environment.iniPath = dir.file("Clockferry.INI");
@@ -188,8 +197,12 @@ TEST_F(MainWindow, TimedCountsDownFromTheDelayInTheCaptionAndRunsAgainAtZero) {
     ASSERT_TRUE(waitUntil([&] { return form.Timer2->isActive(); }));
     EXPECT_EQ(form.countdown(), 2);
     EXPECT_EQ(lastId(), 1002);
-    biostar.addEvent({.logIdn = 1003, .dateTime = fixtures::bioStarTime(2010, 1, 1, 13, 0, 0), .readerIdn = 542,
-                      .eventIdn = 43, .userId = 7, .tnaEvent = 0});
+    biostar.addEvent({.logIdn = 1003,
+                      .dateTime = fixtures::bioStarTime(2010, 1, 1, 13, 0, 0),
+                      .readerIdn = 542,
+                      .eventIdn = 43,
+                      .userId = 7,
+                      .tnaEvent = 0});
     ASSERT_TRUE(waitUntil([&] { return lastId() == 1003; }));
     EXPECT_EQ(captions, (std::vector<std::string>{"Seconds remaining : 1", "Seconds remaining : 0"}));
     EXPECT_TRUE(form.Timer2->isActive());  // the second run completed and counts down again

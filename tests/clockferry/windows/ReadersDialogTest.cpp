@@ -36,7 +36,8 @@ protected:
     }
     std::vector<std::string> listed() const {
         std::vector<std::string> items;
-        for (int i = 0; i < dialog->ReaderList->count(); ++i) items.push_back(dialog->ReaderList->itemText(i).toStdString());
+        for (int i = 0; i < dialog->ReaderList->count(); ++i)
+            items.push_back(dialog->ReaderList->itemText(i).toStdString());
         return items;
     }
     void pick(const std::string& number) {
@@ -45,7 +46,8 @@ protected:
     void type(const std::string& number) { dialog->ReaderList->setEditText(QString::fromStdString(number)); }
     void direction(const char* text) { dialog->ReaderDirection->setCurrentText(text); }
     std::string directionShown() const {
-        return dialog->ReaderDirection->currentIndex() < 0 ? "<none>" : dialog->ReaderDirection->currentText().toStdString();
+        return dialog->ReaderDirection->currentIndex() < 0 ? "<none>"
+                                                           : dialog->ReaderDirection->currentText().toStdString();
     }
     void save(const std::string& number, const char* dir) {
         type(number);

@@ -7,8 +7,8 @@
 #include "platform/IniFile.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 #include "ui/MessageBoxSink.h"
+#include "ui/ScriptedMessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -40,20 +40,25 @@ TEST_P(FirebirdConnectTextTest, QuotesOnlyWhatNeedsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FirebirdConnectTextTest,
-    ::testing::Values(
-        ConnectTextCase{"Plain", {"/data/HW.FDB", "SYSDBA", "secret", "NONE"},
-                        "service=/data/HW.FDB user=SYSDBA password=secret charset=NONE"},
-        ConnectTextCase{"BlankInPath", {"/data/Hour wise/HW.FDB", "SYSDBA", "pw", "NONE"},
-                        "service=\"/data/Hour wise/HW.FDB\" user=SYSDBA password=pw charset=NONE"},
-        ConnectTextCase{"EmptyUserAndPassword", {"host:/d/HW.FDB", "", "", "NONE"},
-                        "service=host:/d/HW.FDB user=\"\" password=\"\" charset=NONE"},
-        ConnectTextCase{"EqualsAndQuoteInsidePassword", {"/d/HW.FDB", "u", "a=b\"c", "NONE"},
-                        "service=/d/HW.FDB user=u password=a=b\"c charset=NONE"},
-        ConnectTextCase{"BlankInPassword", {"/d/HW.FDB", "u", "two words", "NONE"},
-                        "service=/d/HW.FDB user=u password=\"two words\" charset=NONE"},
-        ConnectTextCase{"BlankAndQuoteRefused", {"/d/HW.FDB", "u", "say \"hi\"", "NONE"}, nullptr},
-        ConnectTextCase{"LeadingQuoteRefused", {"/d/HW.FDB", "u", "\"x", "NONE"}, nullptr},
-        ConnectTextCase{"OverlongPasswordRefused", {"/d/HW.FDB", "u", std::string(256, 'p'), "NONE"}, nullptr}),
+    ::testing::Values(ConnectTextCase{"Plain",
+                                      {"/data/HW.FDB", "SYSDBA", "secret", "NONE"},
+                                      "service=/data/HW.FDB user=SYSDBA password=secret charset=NONE"},
+                      ConnectTextCase{"BlankInPath",
+                                      {"/data/Hour wise/HW.FDB", "SYSDBA", "pw", "NONE"},
+                                      "service=\"/data/Hour wise/HW.FDB\" user=SYSDBA password=pw charset=NONE"},
+                      ConnectTextCase{"EmptyUserAndPassword",
+                                      {"host:/d/HW.FDB", "", "", "NONE"},
+                                      "service=host:/d/HW.FDB user=\"\" password=\"\" charset=NONE"},
+                      ConnectTextCase{"EqualsAndQuoteInsidePassword",
+                                      {"/d/HW.FDB", "u", "a=b\"c", "NONE"},
+                                      "service=/d/HW.FDB user=u password=a=b\"c charset=NONE"},
+                      ConnectTextCase{"BlankInPassword",
+                                      {"/d/HW.FDB", "u", "two words", "NONE"},
+                                      "service=/d/HW.FDB user=u password=\"two words\" charset=NONE"},
+                      ConnectTextCase{"BlankAndQuoteRefused", {"/d/HW.FDB", "u", "say \"hi\"", "NONE"}, nullptr},
+                      ConnectTextCase{"LeadingQuoteRefused", {"/d/HW.FDB", "u", "\"x", "NONE"}, nullptr},
+                      ConnectTextCase{
+                          "OverlongPasswordRefused", {"/d/HW.FDB", "u", std::string(256, 'p'), "NONE"}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FirebirdDatabaseTest : public ::testing::Test {
@@ -70,9 +75,9 @@ protected:
 };
 
 std::unique_ptr<FirebirdStatement> departmentInsert(FirebirdDatabase& db) {
-    return std::make_unique<FirebirdStatement>(db, std::vector<std::string>{"INSERT INTO DEPARTMENTS", "(CODE,DESCRIPTION)", "VALUES", "(:CODE,:DESCRIPTION)"},
-                                               std::vector<platform::ParameterSpec>{{"CODE", ParameterKind::Text},
-                                                                                    {"DESCRIPTION", ParameterKind::Text}});
+    return std::make_unique<FirebirdStatement>(
+        db, std::vector<std::string>{"INSERT INTO DEPARTMENTS", "(CODE,DESCRIPTION)", "VALUES", "(:CODE,:DESCRIPTION)"},
+        std::vector<platform::ParameterSpec>{{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}});
 }
 
 TEST_F(FirebirdDatabaseTest, CommittedRowsStayAndRolledBackRowsGo) {
@@ -115,14 +120,15 @@ TEST_F(FirebirdDatabaseTest, RepeatedKeyIsRefusedWithFirebirdsOwnText) {
 }
 
 TEST_F(FirebirdDatabaseTest, EightBitBytesAndDatesGoInAsGiven) {
-    FirebirdStatement insert(db, {"INSERT INTO BUTTON (BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)",
-                                  "VALUES (:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY_DATE)"},
+    FirebirdStatement insert(db,
+                             {"INSERT INTO BUTTON (BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)",
+                              "VALUES (:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY_DATE)"},
                              {{"BUTTON_NUMBER", ParameterKind::Text},
                               {"BUTTON_HLDR", ParameterKind::Text},
                               {"EXPIRY_DATE", ParameterKind::Date}});
     db.startTransaction();
     insert.setText("BUTTON_NUMBER", "\xE9t\xE9");  // Latin-1 bytes, not UTF-8
-    insert.setText("BUTTON_HLDR", "caf\xC3\xA9");     // UTF-8 bytes
+    insert.setText("BUTTON_HLDR", "caf\xC3\xA9");  // UTF-8 bytes
     insert.setDate("EXPIRY_DATE", std::chrono::year{2050} / std::chrono::December / 31);
     insert.execute();
     db.commit();

@@ -20,15 +20,14 @@ TEST_P(MaskMessagePasswords, HidesPasswordsADriverRepeats) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MaskMessagePasswords,
-    ::testing::Values(
-        MaskCase{"NoPassword", "[unixODBC][Driver Manager]Data source name not found",
-                 "[unixODBC][Driver Manager]Data source name not found"},
-        MaskCase{"ShortPasswordNotSoughtInOtherWords", "[unixODBC] x failed", "[unixODBC] x failed"},
-        MaskCase{"RepeatedConnectionString", "bad string 'DSN=a;UID=u;PWD=secret;X=1'",
-                 "bad string 'DSN=a;UID=u;PWD=********;X=1'"},
-        MaskCase{"BracedValue", "Password={a;b}}c} rejected", "Password=******** rejected"},
-        MaskCase{"AnyLetterCaseAtTheEnd", "login pWd=abc", "login pWd=********"},
-        MaskCase{"EmptyValueLeftAlone", "PWD=;", "PWD=;"}),
+    ::testing::Values(MaskCase{"NoPassword", "[unixODBC][Driver Manager]Data source name not found",
+                               "[unixODBC][Driver Manager]Data source name not found"},
+                      MaskCase{"ShortPasswordNotSoughtInOtherWords", "[unixODBC] x failed", "[unixODBC] x failed"},
+                      MaskCase{"RepeatedConnectionString", "bad string 'DSN=a;UID=u;PWD=secret;X=1'",
+                               "bad string 'DSN=a;UID=u;PWD=********;X=1'"},
+                      MaskCase{"BracedValue", "Password={a;b}}c} rejected", "Password=******** rejected"},
+                      MaskCase{"AnyLetterCaseAtTheEnd", "login pWd=abc", "login pWd=********"},
+                      MaskCase{"EmptyValueLeftAlone", "PWD=;", "PWD=;"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OdbcErrorText, ComesWithPasswordsMasked) {

@@ -28,8 +28,10 @@ TEST(ResultColumn, IntegersKeepTheirValuesWhenAColumnWidensTo64BitsHalfway) {
 TEST(ResultColumn, TextsShareOneBufferAndNullsReadEmpty) {
     ResultColumn column("s", ResultColumn::Kind::Text);
     for (int i = 0; i < 5000; ++i) {
-        if (i % 7 == 0) column.appendNull();
-        else column.appendText(std::to_string(i));
+        if (i % 7 == 0)
+            column.appendNull();
+        else
+            column.appendText(std::to_string(i));
     }
     column.appendText("");
     std::string scratch;

@@ -86,12 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"Workshop"},
                     "7,Workshop,"},
-        OpeningCase{"NameMatchedInOtherCaseIsNotTheSame",
-                    {{"3", "SALES"}},
-                    {{"3", "Sales"}},
-                    {"SALES"},
-                    {},
-                    ""},
+        OpeningCase{"NameMatchedInOtherCaseIsNotTheSame", {{"3", "SALES"}}, {{"3", "Sales"}}, {"SALES"}, {}, ""},
         OpeningCase{"StoredTwiceShownOnce",
                     {{"3", "Sales"}, {"7", "Workshop"}},
                     {{"3", "Sales"}, {"3", "Sales"}},
@@ -116,12 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"Sales, North"},
                     "%9,Sales%2C North,"},
-        OpeningCase{"EmptyNameIsADepartment",
-                    {{"3", ""}, {"7", "Workshop"}},
-                    {{"3", ""}},
-                    {"Workshop"},
-                    {""},
-                    "3,,"}),
+        OpeningCase{"EmptyNameIsADepartment", {{"3", ""}, {"7", "Workshop"}}, {{"3", ""}}, {"Workshop"}, {""}, "3,,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DepartmentChoiceMoves : public ::testing::Test {
@@ -215,8 +205,7 @@ TEST_F(DepartmentChoiceMoves, MoveThatEmptiesItsListLeavesTheButtons) {
     choice.ExcludeAll();
     EXPECT_EQ(choice.srcList().count(), 5);
     EXPECT_TRUE(choice.buttons().exclude) << "Exclude All leaves the states alone";
-    EXPECT_EQ(names(choice.srcList()),
-              (std::vector<std::string>{"Admin", "Finance", "Sales", "Stores", "Workshop"}));
+    EXPECT_EQ(names(choice.srcList()), (std::vector<std::string>{"Admin", "Finance", "Sales", "Stores", "Workshop"}));
 }
 
 TEST_F(DepartmentChoiceMoves, FindDepartmentIgnoresItemsAlreadyMoved) {

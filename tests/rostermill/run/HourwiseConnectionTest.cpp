@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ServerNameTest,
                          ::testing::Values(ServerNameCase{"Local", 0, "C:\\Hourwise\\Data\\HW.GDB"},
                                            ServerNameCase{"TcpIp", 1, "hwserver:C:\\Hourwise\\Data\\HW.GDB"},
                                            ServerNameCase{"NetBeui", 2, "\\\\hwserver\\C:\\Hourwise\\Data\\HW.GDB"},
-                                           ServerNameCase{"Other", 3, ""},
-                                           ServerNameCase{"Highest", 255, ""}),
+                                           ServerNameCase{"Other", 3, ""}, ServerNameCase{"Highest", 255, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ParamsCase {
@@ -48,9 +47,9 @@ TEST_P(ParamsTest, ExactlyFiveLines) {
     const auto& row = GetParam();
     testing_support::TempDir program;
     testing_support::TempDir hklm;
-    testing_support::writeHourwiseStore(program.path(), hklm.path(),
-                                        {.path = program.path(), .name = "MISSING.FDB", .user = row.user,
-                                         .password = row.password});
+    testing_support::writeHourwiseStore(
+        program.path(), hklm.path(),
+        {.path = program.path(), .name = "MISSING.FDB", .user = row.user, .password = row.password});
     HourwiseDatabase Database2;
     Database2.Params = {"LEFT=OVER", "A=B", "C=D", "E=F", "G=H", "I=J"};
     testing_support::ScriptedImportHost host;

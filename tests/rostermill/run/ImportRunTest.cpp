@@ -32,7 +32,8 @@ const char* kButtonColumns = "SELECT BUTTON_NUMBER, BUTTON_HLDR, EXPIRY_DATE FRO
 const char* kDepartmentColumns = "SELECT CODE, DESCRIPTION FROM DEPARTMENTS ORDER BY CODE";
 
 std::vector<std::string> emp(const std::string& number, const std::string& name, const std::string& department) {
-    return {number, name, "", "01", "01", "01", "01", "N", "2026-03-14", "2050-12-31", department, "01", "01", "", "<null>"};
+    return {number,       name,         "",         "01", "01", "01", "01",    "N",
+            "2026-03-14", "2050-12-31", department, "01", "01", "",   "<null>"};
 }
 
 class ImportRunTest : public ::testing::Test {
@@ -50,11 +51,17 @@ protected:
     }
 
     void addStandardUsers() {
-        biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{1, "123"}}});
-        biostar->addUser({.userIdn = 2, .userId = "2", .name = "bob", .departmentIdn = 7, .customFields = {{1, "123456789"}}});
-        biostar->addUser({.userIdn = 3, .userId = "3", .name = "carl", .departmentIdn = 7, .customFields = {{1, "ab12"}}});
+        biostar->addUser(
+            {.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{1, "123"}}});
+        biostar->addUser(
+            {.userIdn = 2, .userId = "2", .name = "bob", .departmentIdn = 7, .customFields = {{1, "123456789"}}});
+        biostar->addUser(
+            {.userIdn = 3, .userId = "3", .name = "carl", .departmentIdn = 7, .customFields = {{1, "ab12"}}});
         biostar->addUser({.userIdn = 4, .userId = "4", .name = "dora", .departmentIdn = 9, .customFields = {}});
-        biostar->addUser({.userIdn = 5, .userId = "5", .name = "\xE9mile caf\xC3\xA9", .departmentIdn = 9,
+        biostar->addUser({.userIdn = 5,
+                          .userId = "5",
+                          .name = "\xE9mile caf\xC3\xA9",
+                          .departmentIdn = 9,
                           .customFields = {{1, "e5"}}});
         biostar->addUser({.userIdn = 6, .userId = "6", .name = "no info", .departmentIdn = 3, .withCustomInfo = false});
     }
@@ -99,11 +106,11 @@ TEST_F(ImportRunTest, FullImportWithoutFilter) {
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     EXPECT_EQ(rows(kEmpColumns), (HourwiseRows{emp("123", "ANN LEE", "3"), emp("123456789", "BOB", "7"),
-                                              emp("AB12", "CARL", "7"), emp("E5", "\xE9MILE CAF\xC3\xA9", "9")}));
+                                               emp("AB12", "CARL", "7"), emp("E5", "\xE9MILE CAF\xC3\xA9", "9")}));
     EXPECT_EQ(rows(kButtonColumns), (HourwiseRows{{"000000E5", "E5", "2050-12-31"},
-                                                 {"00000123", "123", "2050-12-31"},
-                                                 {"0000AB12", "AB12", "2050-12-31"},
-                                                 {"123456789", "123456789", "2050-12-31"}}));
+                                                  {"00000123", "123", "2050-12-31"},
+                                                  {"0000AB12", "AB12", "2050-12-31"},
+                                                  {"123456789", "123456789", "2050-12-31"}}));
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}, {"7", "WORKSHOP"}, {"9", "STORES"}}));
     // Five rows have a custom-info row; dora's NULL number is counted but not inserted.
     EXPECT_EQ(run->counts().rows, 5);
@@ -158,7 +165,10 @@ TEST_F(ImportRunTest, ExistingEmployeeStillGetsCardAndDepartmentAttempted) {
 
 TEST_F(ImportRunTest, ManyUsersOfOneDepartmentTryTheDepartmentEachTime) {
     for (int i = 1; i <= 3; ++i) {
-        biostar->addUser({.userIdn = i, .userId = std::to_string(i), .name = "u", .departmentIdn = 7,
+        biostar->addUser({.userIdn = i,
+                          .userId = std::to_string(i),
+                          .name = "u",
+                          .departmentIdn = 7,
                           .customFields = {{1, std::to_string(100 + i)}}});
     }
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
@@ -177,8 +187,8 @@ TEST_F(ImportRunTest, EmptyResultStillEndsNormally) {
 }
 
 TEST_F(ImportRunTest, ChosenColumnHoldsTheEmployeeNumber) {
-    biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3,
-                      .customFields = {{1, "wrong"}, {20, "x20"}}});
+    biostar->addUser(
+        {.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "wrong"}, {20, "x20"}}});
     settings("", "sFieldValue20");
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
     EXPECT_EQ(rows("SELECT EMP_NO FROM EMP"), (HourwiseRows{{"X20"}}));
@@ -225,13 +235,13 @@ TEST_P(ImportRunBadSettingsTest, RefusedBeforeAnyQueryWithOneBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ImportRunBadSettingsTest,
-    ::testing::Values(
-        BadSettingsCase{"CommaShiftedPairs", "3,Sales, North,7,Workshop,", "sFieldValue1", " North"},
-        BadSettingsCase{"QuoteInCode", "3') OR ('1'='1,x,", "sFieldValue1", "3') OR ('1'='1"},
-        BadSettingsCase{"EmptyCode", ",Sales,", "sFieldValue1", ""},
-        BadSettingsCase{"ColumnOutsideTheTwenty", "", "sFieldValue21", "sFieldValue21"},
-        BadSettingsCase{"ColumnInOtherCase", "", "sfieldvalue1", "sfieldvalue1"},
-        BadSettingsCase{"ColumnWithSql", "", "sFieldValue1 FROM TB_USER --", "sFieldValue1 FROM TB_USER --"}),
+    ::testing::Values(BadSettingsCase{"CommaShiftedPairs", "3,Sales, North,7,Workshop,", "sFieldValue1", " North"},
+                      BadSettingsCase{"QuoteInCode", "3') OR ('1'='1,x,", "sFieldValue1", "3') OR ('1'='1"},
+                      BadSettingsCase{"EmptyCode", ",Sales,", "sFieldValue1", ""},
+                      BadSettingsCase{"ColumnOutsideTheTwenty", "", "sFieldValue21", "sFieldValue21"},
+                      BadSettingsCase{"ColumnInOtherCase", "", "sfieldvalue1", "sfieldvalue1"},
+                      BadSettingsCase{"ColumnWithSql", "", "sFieldValue1 FROM TB_USER --",
+                                      "sFieldValue1 FROM TB_USER --"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
@@ -357,8 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CardNumberTest,
                          ::testing::Values(ValueCase{"Short", "123", "00000123"},
                                            ValueCase{"Nine", "123456789", "123456789"},
                                            ValueCase{"Eight", "12345678", "12345678"},
-                                           ValueCase{"Letters", "AB12", "0000AB12"},
-                                           ValueCase{"One", "7", "00000007"}),
+                                           ValueCase{"Letters", "AB12", "0000AB12"}, ValueCase{"One", "7", "00000007"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UpperCaseTest, OnlyAsciiLetters) {

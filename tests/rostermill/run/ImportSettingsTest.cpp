@@ -1,8 +1,8 @@
 // The import settings file and the department list routines.
+#include "platform/IniFile.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/RostermillState.h"
-#include "platform/IniFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"TwoDepartments", "3,Sales,7,Workshop,", 4, {{"3", "Sales"}, {"7", "Workshop"}}},
         ListCase{"OddCountDropsLastPiece", "3,Sales,7,", 3, {{"3", "Sales"}}},
         ListCase{"EmptyPieceIsAName", "3,,7,Workshop,", 4, {{"3", ""}, {"7", "Workshop"}}},
-        ListCase{"CommaInOldListShiftsPairs", "3,Sales, North,7,Workshop,", 5,
-                 {{"3", "Sales"}, {" North", "7"}}},
+        ListCase{"CommaInOldListShiftsPairs", "3,Sales, North,7,Workshop,", 5, {{"3", "Sales"}, {" North", "7"}}},
         ListCase{"LastPieceWithoutSeparatorIsKept", "3,Sales,7,Workshop", 4, {{"3", "Sales"}, {"7", "Workshop"}}},
         ListCase{"BlanksKept", " 3 , Sales ,", 2, {{" 3 ", " Sales "}}},
         ListCase{"EscapedNameWithComma", "%9,Sales%2C North,4,Stores,", 4, {{"9", "Sales, North"}, {"4", "Stores"}}},

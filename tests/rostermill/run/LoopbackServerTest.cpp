@@ -82,9 +82,8 @@ protected:
         std::snprintf(suffix, sizeof suffix, "%08X", random());
         user = "RM_TEST_" + std::to_string(::getpid()) + "_" + suffix;
         password = std::string("pw ") + suffix;  // a blank, so the quoting reaches the server
-        asSysdba({"CREATE USER " + user + " PASSWORD '" + password + "'",
-                  "GRANT ALL ON EMP TO USER " + user, "GRANT ALL ON BUTTON TO USER " + user,
-                  "GRANT ALL ON DEPARTMENTS TO USER " + user});
+        asSysdba({"CREATE USER " + user + " PASSWORD '" + password + "'", "GRANT ALL ON EMP TO USER " + user,
+                  "GRANT ALL ON BUTTON TO USER " + user, "GRANT ALL ON DEPARTMENTS TO USER " + user});
         userCreated = true;
     }
 
@@ -112,8 +111,12 @@ protected:
 
     void store(const std::string& storedPassword) {
         testing_support::writeHourwiseStore(program.path(), hklm.path(),
-                                            {.protocol = 1, .server = "localhost", .path = data.path(),
-                                             .name = "HW.FDB", .user = user, .password = storedPassword});
+                                            {.protocol = 1,
+                                             .server = "localhost",
+                                             .path = data.path(),
+                                             .name = "HW.FDB",
+                                             .user = user,
+                                             .password = storedPassword});
     }
 
     std::string sysdba;
@@ -188,7 +191,10 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     fixtures::BioStarFixture biostar(data.file("BioStar.db"));
     biostar.addDepartment(3, "Sales");
     for (int i = 1; i <= 3; ++i) {
-        biostar.addUser({.userIdn = i, .userId = std::to_string(i), .name = "u", .departmentIdn = 3,
+        biostar.addUser({.userIdn = i,
+                         .userId = std::to_string(i),
+                         .name = "u",
+                         .departmentIdn = 3,
                          .customFields = {{1, std::to_string(40 + i)}}});
     }
     platform::OdbcConnection ADOConnection1(biostar.connectionString());

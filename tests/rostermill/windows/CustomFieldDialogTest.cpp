@@ -17,8 +17,8 @@
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"
 
-using testing_support::TempDir;
 using rostermill::TfrmCustomFieldSelection;
+using testing_support::TempDir;
 
 namespace {
 
@@ -36,7 +36,8 @@ class CustomFieldSelectionOnOpening : public ::testing::TestWithParam<StoredFiel
 TEST_P(CustomFieldSelectionOnOpening, SelectsTheStoredColumn) {
     TempDir dir;
     const auto ini = dir.file("Rostermill.INI");
-    if (GetParam().stored) platform::IniFile(ini).writeString("System", "Employee Number Field Name", *GetParam().stored);
+    if (GetParam().stored)
+        platform::IniFile(ini).writeString("System", "Employee Number Field Name", *GetParam().stored);
     ui::ScriptedMessageBoxes boxes;
     TfrmCustomFieldSelection dialog(ini, boxes);
     EXPECT_EQ(dialog.cbbCustomField->count(), 20);
@@ -61,8 +62,12 @@ protected:
     std::string ini = dir.file("Rostermill.INI");
     ui::ScriptedMessageBoxes boxes;
 
-    std::string stored() const { return platform::IniFile(ini).readString("System", "Employee Number Field Name", "<none>"); }
-    void store(const std::string& value) { platform::IniFile(ini).writeString("System", "Employee Number Field Name", value); }
+    std::string stored() const {
+        return platform::IniFile(ini).readString("System", "Employee Number Field Name", "<none>");
+    }
+    void store(const std::string& value) {
+        platform::IniFile(ini).writeString("System", "Employee Number Field Name", value);
+    }
 };
 
 TEST_F(CustomFieldSelection, SaveWritesTheChosenColumnAndCloses) {

@@ -16,8 +16,8 @@
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedMessageBoxes.h"
 
-using testing_support::TempDir;
 using rostermill::TfrmDatabaseConfig;
+using testing_support::TempDir;
 
 namespace {
 

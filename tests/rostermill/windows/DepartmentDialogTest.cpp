@@ -2,10 +2,10 @@
 // department's number, moves by button and by double-click, button states, Save and Cancel.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
-#include <QPushButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <string>
@@ -63,8 +63,8 @@ protected:
     ui::ScriptedMessageBoxes boxes;
 
     void SetUp() override {
-        const std::vector<std::pair<std::string, std::string>> rows{
-            {"7", "Workshop"}, {"3", "Sales"}, {"12", "Admin"}, {"5", "Stores"}, {"9", "Stores"}, {"4", "café"}};
+        const std::vector<std::pair<std::string, std::string>> rows{{"7", "Workshop"}, {"3", "Sales"},  {"12", "Admin"},
+                                                                    {"5", "Stores"},   {"9", "Stores"}, {"4", "café"}};
         for (std::size_t i = 0; i < rows.size(); ++i) {
             available[i].Code = rows[i].first;
             available[i].Name = rows[i].second;

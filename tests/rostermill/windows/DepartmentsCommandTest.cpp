@@ -83,7 +83,10 @@ TEST_F(DepartmentsCommand, SaveStoresAlphabeticalOrderAndAnEmptyChoiceAsEmptyTex
     open();
     choose(true);
     EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,");
-    choose(true, [](TfrmDepartmentSelection* dialog) { dialog->ExcludeBtn1Click(); dialog->ExAllBtn1Click(); });
+    choose(true, [](TfrmDepartmentSelection* dialog) {
+        dialog->ExcludeBtn1Click();
+        dialog->ExAllBtn1Click();
+    });
     EXPECT_EQ(storedDepartments(), "");
 }
 
@@ -103,8 +106,9 @@ TEST_F(DepartmentsCommand, TwoDepartmentsOfOneNameKeepTheirCodes) {
 }
 
 TEST_F(DepartmentsCommand, MoreThanATableOfDepartmentsOffersTheFirstThousand) {
-    bioStar->execute("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1104) "
-                     "INSERT INTO TB_USER_DEPT (nDepartmentIdn, sName) SELECT i, printf('D%04d', i) FROM n");
+    bioStar->execute(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1104) "
+        "INSERT INTO TB_USER_DEPT (nDepartmentIdn, sName) SELECT i, printf('D%04d', i) FROM n");
     storeConnectionString();
     open();
     const auto seen = choose(false);
@@ -123,7 +127,8 @@ TEST_F(DepartmentsCommand, AnAutoStartFallingDueWhileTheDialogIsOpenWaitsForIt) 
         ranWhileOpen = window->runInProgress() || !window->Memo1->toPlainText().isEmpty();
     });
     EXPECT_FALSE(ranWhileOpen);
-    EXPECT_TRUE(rostermill_test::waitUntil([&] { return closedCount > 0; })) << "the run starts once the dialog is closed";
+    EXPECT_TRUE(rostermill_test::waitUntil([&] { return closedCount > 0; }))
+        << "the run starts once the dialog is closed";
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (fixtures::HourwiseRows{{"3"}}));
 }
 

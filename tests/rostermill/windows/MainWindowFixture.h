@@ -56,17 +56,24 @@ protected:
     }
 
     // The BioStar connection string in the shared registry value.
-    void storeConnectionString() { ASSERT_TRUE(common::writeConnectionString(registryRoot, bioStar->connectionString())); }
+    void storeConnectionString() {
+        ASSERT_TRUE(common::writeConnectionString(registryRoot, bioStar->connectionString()));
+    }
 
     void makeHourwise() {
         fixtures::createHourwiseDatabase(hourwisePath);
-        testing_support::writeHourwiseStore(dir.path(), registryRoot, {.path = dir.path(), .name = "HW.FDB", .user = "SYSDBA", .password = "masterkey"});
+        testing_support::writeHourwiseStore(
+            dir.path(), registryRoot,
+            {.path = dir.path(), .name = "HW.FDB", .user = "SYSDBA", .password = "masterkey"});
     }
 
     void addUsers() {
-        bioStar->addUser({.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{1, "123"}}});
-        bioStar->addUser({.userIdn = 2, .userId = "2", .name = "bob", .departmentIdn = 7, .customFields = {{1, "ab12"}}});
-        bioStar->addUser({.userIdn = 3, .userId = "3", .name = "carl", .departmentIdn = 9, .customFields = {{1, "77"}}});
+        bioStar->addUser(
+            {.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{1, "123"}}});
+        bioStar->addUser(
+            {.userIdn = 2, .userId = "2", .name = "bob", .departmentIdn = 7, .customFields = {{1, "ab12"}}});
+        bioStar->addUser(
+            {.userIdn = 3, .userId = "3", .name = "carl", .departmentIdn = 9, .customFields = {{1, "77"}}});
     }
 
     rostermill::RostermillEnvironment environment(std::vector<std::string> arguments) {

@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainWindowModes,
                                            ModeCase{"Lower", {"auto"}, true}, ModeCase{"Mixed", {"Auto"}, true},
                                            ModeCase{"Longer", {"AUTOMATIC"}, false},
                                            ModeCase{"SecondArgument", {"NOW", "AUTO"}, false},
-                                           ModeCase{"Empty", {""}, false},
-                                           ModeCase{"FirstOfTwo", {"auto", "x"}, true}),
+                                           ModeCase{"Empty", {""}, false}, ModeCase{"FirstOfTwo", {"auto", "x"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, FirstStartWithoutConnectionStringAsksForItThenAutoRunsASecondLater) {
@@ -114,8 +113,8 @@ TEST_F(MainWindow, FirstStartWithoutConnectionStringAsksForItThenAutoRunsASecond
     EXPECT_EQ(sleeps, std::vector<int>{2000});
     EXPECT_EQ(memoLines(w), (std::vector<std::string>{"", "Finished", "Imported : 3"}));
     EXPECT_EQ(rows(kEmployees), (fixtures::HourwiseRows{{"123", "ANN LEE", "2026-03-14", "3"},
-                                                       {"77", "CARL", "2026-03-14", "9"},
-                                                       {"AB12", "BOB", "2026-03-14", "7"}}));
+                                                        {"77", "CARL", "2026-03-14", "9"},
+                                                        {"AB12", "BOB", "2026-03-14", "7"}}));
 }
 
 TEST_F(MainWindow, NoArgumentNeverRunsByItself) {

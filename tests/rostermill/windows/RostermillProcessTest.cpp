@@ -50,8 +50,8 @@ TEST(RostermillProcess, AutoImportsTheChosenDepartmentsAndEnds) {
     const std::string database = dir.file("data/HW.FDB");
     fs::create_directories(dir.file("data"));
     fixtures::createHourwiseDatabase(database);
-    testing_support::writeHourwiseStore(folder, registryRoot,
-                                        {.path = dir.file("data/"), .name = "HW.FDB", .user = "SYSDBA", .password = "masterkey"});
+    testing_support::writeHourwiseStore(
+        folder, registryRoot, {.path = dir.file("data/"), .name = "HW.FDB", .user = "SYSDBA", .password = "masterkey"});
     ASSERT_TRUE(fs::exists(folder + "HourwiseRerodidi.con"));
 
     platform::IniFile ini(folder + "Rostermill.INI");
@@ -106,10 +106,10 @@ TEST_P(RostermillWithoutWindow, AnswersAndExitsWithoutADisplay) {
     EXPECT_EQ(out.rfind(GetParam().begins, 0), 0u) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, RostermillWithoutWindow,
-    ::testing::Values(WordCase{"Help", "--help", "The following parameters can be used with this program.\n"},
-                      WordCase{"Version", "--version", "BioStar MSSQL -> Hourwise Rerodidi V"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Words, RostermillWithoutWindow,
+                         ::testing::Values(WordCase{"Help", "--help",
+                                                    "The following parameters can be used with this program.\n"},
+                                           WordCase{"Version", "--version", "BioStar MSSQL -> Hourwise Rerodidi V"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
