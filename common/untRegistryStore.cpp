@@ -1,11 +1,11 @@
 #include "common/untRegistryStore.h"
 
-#include <sys/stat.h>
 
 #include <stdexcept>
 
 #include "common/PasswordScrambler.h"
 #include "common/StoredPasswordText.h"
+#include "platform/FileStatus.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -32,8 +32,8 @@ const char* registryKeyPath(StoreConfiguration configuration) {
 
 // Whether the connection file is there: a folder of that name is no connection file.
 bool connectionFileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    const platform::FileKind kind = platform::fileKind(path);
+    return kind == platform::FileKind::File || kind == platform::FileKind::Other;
 }
 
 // A protocol is stored as a 32-bit number and held in 8 bits.

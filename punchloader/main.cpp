@@ -6,15 +6,15 @@
 // the clock line format, and appends one line to Punchloader.log in its own folder with its
 // arguments and the count of good and bad lines. That lets a demo or a test see that the
 // export handed the file over, and in what shape.
+#include "platform/FileStatus.h"
+#include "platform/LocalTime.h"
 #include "platform/ProgramPaths.h"
 #include "punchloader/ClockLineCheck.h"
 #include "punchloader/LoadLog.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -23,11 +23,10 @@
 namespace {
 
 std::string now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const platform::LocalDateTime local = platform::localNow();
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.year, local.month, local.day, local.hour,
+                  local.minute, local.second);
     return text;
 }
 
@@ -40,11 +39,13 @@ std::string unquoted(std::string path) {
 }
 
 std::string checkClockFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? "file not found" : "cannot read file: " + std::string(std::strerror(errno));
+    int error = 0;
+    switch (platform::fileKind(path, &error)) {
+        case platform::FileKind::File: break;
+        case platform::FileKind::Missing: return "file not found";
+        case platform::FileKind::Unknown: return "cannot read file: " + platform::systemErrorText(error);
+        default: return "not a file";
     }
-    if (!S_ISREG(info.st_mode)) return "not a file";
     std::ifstream in(path, std::ios::in | std::ios::binary);
     if (!in) return "cannot read file: " + std::string(std::strerror(errno));
     const punchloader::LineCounts counts = punchloader::countClockLines(in);

@@ -168,7 +168,7 @@ ExportOutcome ExportRun::runOnce(const ExportRequest& request) {
 
     // 8. and 9. The clock file, appended; the error file, created empty (failures ignored).
     ClockFile clockFile(clockFilePath);
-    EmptyFile errorFile(folder + kErrorFileName);
+    platform::EmptiedFile errorFile(folder + kErrorFileName);
 
     // 10.
     query.first();

@@ -2,8 +2,8 @@
 
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
+#include "platform/SecretText.h"
 
-#include <sodium.h>
 
 #include <exception>
 #include <new>
@@ -58,8 +58,7 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
         Database2.Params =
             hourwiseParams(userName, password, serverNamePart(protocol, databaseServer, databasePath, databaseName));
         // From here on the plain password lives in the parameter list alone.
-        sodium_memzero(password.data(), password.size());
-        password.clear();
+        platform::wipeSecret(password);
         Database2.Open();
         return true;
     } catch (const std::bad_alloc&) {

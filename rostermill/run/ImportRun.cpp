@@ -1,5 +1,6 @@
 #include "rostermill/run/ImportRun.h"
 
+#include "platform/LocalTime.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -10,7 +11,6 @@
 #include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/ImportValues.h"
 
-#include <ctime>
 
 namespace rostermill {
 
@@ -32,12 +32,9 @@ private:
 }  // namespace
 
 std::chrono::year_month_day localToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
-                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    const platform::LocalDateTime now = platform::localNow();
+    return std::chrono::year_month_day{std::chrono::year{now.year}, std::chrono::month{static_cast<unsigned>(now.month)},
+                                       std::chrono::day{static_cast<unsigned>(now.day)}};
 }
 
 ImportRun::ImportRun(ImportEnvironment environment, RostermillState& state, platform::OdbcConnection& ADOConnection1,

@@ -1,0 +1,111 @@
+#include "platform/DurableFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::string folderPathOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+AppendFile::AppendFile(std::string path) : path_(std::move(path)) {
+    // Appending and creating are two steps, so that an existing file is never touched by
+    // O_CREAT's rights or emptied, even when it cannot be opened for appending.
+    fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+        fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno == EEXIST) fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        else created_ = fd_ >= 0;
+    }
+    if (fd_ < 0) fail("Cannot open file", errno);
+}
+
+AppendFile::~AppendFile() { closeQuietly(); }
+
+void AppendFile::fail(const char* what, int error) const {
+    throw FileError(std::string(what) + " \"" + path_ + "\". " + std::strerror(error), error);
+}
+
+std::uint64_t AppendFile::size() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) fail("Cannot read file", errno);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void AppendFile::write(std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("Error writing file", errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+void AppendFile::truncate(std::uint64_t length) {
+    int result;
+    do {
+        result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) fail("Error writing file", errno);
+}
+
+void AppendFile::sync() {
+    // Some file systems (and pipes) cannot sync at all; that is not a failure of the data.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) fail("Error writing file", errno);
+    if (created_) syncFolderOf(path_);
+}
+
+void AppendFile::close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) fail("Error writing file", errno);
+}
+
+void AppendFile::closeQuietly() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+EmptiedFile::EmptiedFile(const std::string& path) {
+    fd_ = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+EmptiedFile::~EmptiedFile() { close(); }
+
+void EmptiedFile::close() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void syncFolderOf(const std::string& path) noexcept {
+    const int folder = openRetrying(folderPathOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/DurableFile.h"
+#include "platform/FileStatus.h"
+#include "tests/support/TempDir.h"
+
+using platform::AppendFile;
+using platform::FileError;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace {
+
+TEST(AppendFile, AddsToWhatIsThereAndNeverEmptiesIt) {
+    TempDir dir;
+    const std::string path = dir.file("Clocks.dat");
+    writeFile(path, "old line\r\n");
+    AppendFile file(path);
+    EXPECT_FALSE(file.created());
+    EXPECT_EQ(file.size(), 10u);
+    file.write("new line\r\n");
+    file.sync();
+    file.close();
+    EXPECT_EQ(readFile(path), "old line\r\nnew line\r\n");
+}
+
+TEST(AppendFile, CreatesAMissingFile) {
+    TempDir dir;
+    const std::string path = dir.file("Clocks.dat");
+    AppendFile file(path);
+    EXPECT_TRUE(file.created());
+    file.write("x");
+    file.sync();
+    file.close();
+    EXPECT_EQ(readFile(path), "x");
+}
+
+TEST(AppendFile, TruncateTakesTheFileBackToAnEarlierLength) {
+    TempDir dir;
+    const std::string path = dir.file("Clocks.dat");
+    writeFile(path, "kept\r\n");
+    AppendFile file(path);
+    const auto before = file.size();
+    file.write("dropped\r\n");
+    file.truncate(before);
+    file.write("after\r\n");
+    file.close();
+    EXPECT_EQ(readFile(path), "kept\r\nafter\r\n");
+}
+
+TEST(AppendFile, AFileThatCannotBeOpenedNamesItselfAndTheReason) {
+    TempDir dir;
+    const std::string path = dir.file("no such folder/Clocks.dat");
+    try {
+        AppendFile file(path);
+        FAIL() << "opened";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". No such file or directory");
+        EXPECT_NE(e.systemError(), 0);
+    }
+}
+
+int openReadOnlyFile(void* argument) {
+    const std::string& path = *static_cast<const std::string*>(argument);
+    try {
+        AppendFile file(path);
+        return 1;
+    } catch (const FileError& e) {
+        return std::string(e.what()).find("Permission denied") != std::string::npos ? 0 : 2;
+    }
+}
+
+TEST(AppendFile, AFileThisUserMayNotWriteIsRefusedAndLeftAsItWas) {
+    TempDir dir;
+    const std::string path = dir.file("Clocks.dat");
+    writeFile(path, "old\r\n");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(path.c_str(), 0644);
+    std::string argument = path;
+    EXPECT_EQ(testing_support::runUnprivileged(openReadOnlyFile, &argument), 0);
+    EXPECT_EQ(readFile(path), "old\r\n");
+}
+
+TEST(EmptiedFile, CreatesOrEmptiesAndIgnoresFailures) {
+    TempDir dir;
+    writeFile(dir.file("Error.txt"), "something");
+    { platform::EmptiedFile file(dir.file("Error.txt")); }
+    EXPECT_EQ(readFile(dir.file("Error.txt")), "");
+    { platform::EmptiedFile file(dir.file("new.txt")); }
+    EXPECT_TRUE(testing_support::fileExists(dir.file("new.txt")));
+    EXPECT_NO_THROW(platform::EmptiedFile(dir.file("missing folder/Error.txt")));
+}
+
+TEST(FileKind, TellsWhatStandsAtAPath) {
+    TempDir dir;
+    writeFile(dir.file("a"), "");
+    EXPECT_EQ(platform::fileKind(dir.file("a")), platform::FileKind::File);
+    EXPECT_EQ(platform::fileKind(dir.path()), platform::FileKind::Folder);
+    EXPECT_EQ(platform::fileKind(dir.file("b")), platform::FileKind::Missing);
+    EXPECT_EQ(platform::fileKind(dir.file("a/b")), platform::FileKind::Missing);
+    EXPECT_EQ(platform::fileKind("/dev/null"), platform::FileKind::Other);
+}
+
+}  // namespace
