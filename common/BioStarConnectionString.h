@@ -1,6 +1,6 @@
 #pragma once
 // The BioStar connection string, kept in one registry value that both programs share, in a
-// protected stored form, and shown with any password masked.
+// protected stored form (shown masked through platform::maskConnectionStringPasswords).
 #include <string>
 
 namespace common {
@@ -16,8 +16,5 @@ std::string readConnectionString(const std::string& registryRoot);
 // be opened or created leaves the value unchanged and returns false (no message).
 // A value that cannot be set once the key is open throws platform::RegistryError.
 bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString);
-
-// Masks the value of every PWD / Password key (any letter case, braces included).
-std::string maskConnectionPassword(const std::string& connectionString);
 
 }  // namespace common

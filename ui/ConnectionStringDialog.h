@@ -12,7 +12,7 @@
 // buttons), driverBox / dataSourceBox (editable combo boxes), serverEdit, databaseEdit,
 // databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked),
 // testButton, and the QDialogButtonBox "buttons" with OK and Cancel.
-#include "platform/odbc/ConnectionStringParts.h"
+#include "platform/odbc/ConnectionString.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDialog>

@@ -9,6 +9,7 @@
 #include "common/untRegistryStore.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "ui/ConnectionStringDialog.h"
 #include "ui/DisplayText.h"
@@ -193,7 +194,7 @@ void TfrmSytemSetup::FormShow() {
 }
 
 void TfrmSytemSetup::showConnectionString() {
-    QString masked = ui::fromBytes(common::maskConnectionPassword(connection_.connectionString()));
+    QString masked = ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString()));
     // The box's change event fires only when the text shown really changes.
     if (masked != edConnectionString->text()) edConnectionString->setText(masked);
 }

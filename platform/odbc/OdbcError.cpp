@@ -1,6 +1,6 @@
 #include "platform/odbc/OdbcError.h"
 
-#include "platform/odbc/DriverMessage.h"
+#include "platform/odbc/ConnectionString.h"
 
 #include <soci/odbc/soci-odbc.h>
 #include <soci/soci.h>

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/BioStarConnectionString.h"
+#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/FlatButton.h"
 #include "ui/DisplayText.h"
@@ -76,7 +77,7 @@ void TfrmDatabaseConfig::showEvent(QShowEvent* event) {
 void TfrmDatabaseConfig::FormShow() { showConnectionString(); }
 
 void TfrmDatabaseConfig::showConnectionString() {
-    edConnectionString->setText(ui::fromBytes(common::maskConnectionPassword(connection_.connectionString())));
+    edConnectionString->setText(ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString())));
     edConnectionString->setCursorPosition(0);  // the driver and server, not the tail, in view
 }
 

@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "common/BioStarConnectionString.h"
-#include "platform/odbc/DriverMessage.h"
+#include "platform/odbc/ConnectionString.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/HourwiseConnection.h"
 #include "rostermill/run/ImportSettings.h"

@@ -8,7 +8,6 @@
 #include "platform/Registry.h"
 #include "tests/support/TempDir.h"
 
-using common::maskConnectionPassword;
 using common::readConnectionString;
 using common::writeConnectionString;
 using testing_support::TempDir;
@@ -107,46 +106,3 @@ TEST_F(BioStarConnectionString, ValueThatCannotBeSetInAnOpenKeyThrows) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readConnectionString(root), "DSN=Plain");
 }
-
-struct MaskCase {
-    const char* name;
-    const char* text;
-    const char* masked;
-};
-// Rows show by name in test listings.
-void PrintTo(const MaskCase& row, std::ostream* out) { *out << row.name; }
-
-class MaskConnectionPassword : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(MaskConnectionPassword, HidesOnlyPasswordValues) {
-    EXPECT_EQ(maskConnectionPassword(GetParam().text), GetParam().masked);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Strings, MaskConnectionPassword,
-    ::testing::Values(
-        MaskCase{"Empty", "", ""},
-        MaskCase{"NoPassword", "Provider=MSDASQL.1;Data Source=BioStar;User ID=sa",
-                 "Provider=MSDASQL.1;Data Source=BioStar;User ID=sa"},
-        MaskCase{"OleDbPassword", "Provider=SQLOLEDB;Password=abc;User ID=sa",
-                 "Provider=SQLOLEDB;Password=********;User ID=sa"},
-        MaskCase{"OdbcPwdAnyCase", "DSN=x;pwd=abc;Uid=sa;PwD=second", "DSN=x;pwd=********;Uid=sa;PwD=********"},
-        MaskCase{"PasswordUpperCaseLast", "DSN=x;PASSWORD=abc", "DSN=x;PASSWORD=********"},
-        MaskCase{"BlanksAroundKeyAndValue", "DSN=x; Password = abc ;UID=sa", "DSN=x; Password = ********;UID=sa"},
-        MaskCase{"BracedWithSeparatorAndEscapedBrace", "UID=sa;PWD={a;b}}c};Database=BioStar",
-                 "UID=sa;PWD=********;Database=BioStar"},
-        MaskCase{"UnterminatedBraceHidesTheRest", "UID=sa;PWD={a;b;Database=BioStar", "UID=sa;PWD=********"},
-        MaskCase{"QuotedWithSeparator", "Password=\"a;\"\"b\";User ID=sa", "Password=********;User ID=sa"},
-        MaskCase{"EqualsInValue", "PWD=a=b;UID=sa", "PWD=********;UID=sa"},
-        MaskCase{"EmptyValue", "PWD=;UID=sa", "PWD=********;UID=sa"},
-        MaskCase{"SimilarKeysUntouched", "PWDX=1;MyPassword=2;Password Policy=3;UID=pwd",
-                 "PWDX=1;MyPassword=2;Password Policy=3;UID=pwd"},
-        MaskCase{"BracedOtherValueKept", "Driver={SQL Server};Server=.;UID=sa", "Driver={SQL Server};Server=.;UID=sa"},
-        MaskCase{"NestedExtendedProperties",
-                 "Provider=MSDASQL.1;Extended Properties=\"DSN=BioStar;UID=sa;PWD=xyz;APP=Clock\";Initial Catalog=BS",
-                 "Provider=MSDASQL.1;Extended Properties=\"DSN=BioStar;UID=sa;PWD=********;APP=Clock\";Initial "
-                 "Catalog=BS"},
-        MaskCase{"NestedBracedPassword", "Extended Properties=\"DSN=B;PWD={p;\"\"q}\"",
-                 "Extended Properties=\"DSN=B;PWD=********\""},
-        MaskCase{"PartsWithoutValueKept", "junk;;PWD=abc;", "junk;;PWD=********;"}),
-    [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
 #include "platform/IniFile.h"
+#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "tests/support/TempDir.h"
 #include "ui/MessageBoxSink.h"
@@ -95,7 +96,7 @@ TEST_F(SystemSetupDialog, ShowsTheSettingsAndRefreshesTheValuesInMemory) {
     EXPECT_EQ(form.edUsername->text(), "CLERK");
     EXPECT_EQ(form.edPassword->text(), "pa55");
     EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.edConnectionString->text().toStdString(), common::maskConnectionPassword(kConnection));
+    EXPECT_EQ(form.edConnectionString->text().toStdString(), platform::maskConnectionStringPasswords(kConnection));
     EXPECT_EQ(form.edConnectionString->text().indexOf("s3cret"), -1);
     EXPECT_FALSE(form.ConnectionStringChanged);
     EXPECT_TRUE(state.runPunchLoader);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/odbc/ConnectionStringParts.h"
+#include "platform/odbc/ConnectionString.h"
 
 using platform::ConnectionStringParts;
 
-namespace ui {
+namespace platform {
 void PrintTo(const ConnectionStringParts& p, std::ostream* out) {
     *out << "{driver=" << p.driver << " dsn=" << p.dataSource << " server=" << p.server << " database=" << p.database
          << " user=" << p.user << " password=" << p.password << " options=" << p.options << "}";
 }
-}  // namespace ui
+}  // namespace platform
 
 struct RoundTripCase {
     const char* name;
