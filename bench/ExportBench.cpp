@@ -36,8 +36,8 @@ const clockferry::CalendarDate kFrom{2024, 1, 1};
 
 std::string statementText() {
     std::string text;
-    for (const auto& line : clockferry::EventQueryLines(clockferry::ExportKind::DateRange, "sFieldValue1",
-                                                        "43,44,45,46,47,48,49,55,151", "1,2")) {
+    const clockferry::EventQuerySettings settings{"43,44,45,46,47,48,49,55,151", "1,2", common::EmployeeColumn()};
+    for (const auto& line : clockferry::EventQueryLines(clockferry::ExportKind::DateRange, settings)) {
         text += line + "\n";
     }
     return text;
@@ -83,7 +83,8 @@ int exportChild(const std::string& dir) {
     platform::OdbcConnection connection(fixtures::bioStarConnectionString(dir + "BioStar.db"));
     clockferry::ClockferryState state;
     SilentHost host;
-    clockferry::ExportRun run({dir, dir + "Clockferry.INI", "QUIET"}, state, connection, host);
+    clockferry::ExportRun run(common::ProgramEnvironment{dir, dir + "Clockferry.INI", dir, {"QUIET"}}, state,
+                              connection, host);
     auto start = Clock::now();
     auto outcome = run.run({clockferry::ExportKind::DateRange, kFrom, {2030, 1, 1}});
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -123,12 +123,9 @@ int main(int argc, char** argv) {
     rostermill::HourwiseDatabase Database2;
     QuietHost host;
     auto state = std::make_unique<rostermill::RostermillState>();
-    rostermill::ImportRun run({.programFolder = program,
-                               .settingsPath = program + "Rostermill.INI",
-                               .registryRoot = dir + "hklm/",
-                               .firstArgument = "AUTO",
-                               .today = [] { return std::chrono::year{2026} / 1 / 2; }},
-                              *state, ADOConnection1, Database2, host);
+    rostermill::ImportRun run(
+        common::ProgramEnvironment{program, program + "Rostermill.INI", dir + "hklm/", {"AUTO"}},
+        [] { return std::chrono::year{2026} / 1 / 2; }, *state, ADOConnection1, Database2, host);
     const auto start = Clock::now();
     const auto outcome = run.run();
     const double runSeconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -22,3 +22,16 @@ int FindEmployeeNumberField(const std::string& columnName) {
 }
 
 }  // namespace common
+
+namespace common {
+
+std::optional<EmployeeColumn> EmployeeColumn::named(const std::string& columnName) {
+    return atIndex(FindEmployeeNumberField(columnName));
+}
+
+std::optional<EmployeeColumn> EmployeeColumn::atIndex(int index) {
+    if (index < 0 || index >= kEmployeeNumberFieldCount) return std::nullopt;
+    return EmployeeColumn(index);
+}
+
+}  // namespace common

@@ -1,12 +1,14 @@
 #pragma once
-// The twenty BioStar custom-info columns that may hold the employee number.
+// The twenty BioStar custom-info columns that may hold the employee number, and the one
+// form in which such a column enters a statement.
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace common {
 
 inline constexpr int kEmployeeNumberFieldCount = 20;
-inline constexpr const char* kDefaultEmployeeNumberField = "sFieldValue1";
 
 struct EmployeeNumberField {
     std::string columnName;  // "sFieldValue1" .. "sFieldValue20"
@@ -17,5 +19,25 @@ const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& EmployeeNumber
 
 // First index 0..19 whose column name equals the text exactly (case-sensitive), or -1.
 int FindEmployeeNumberField(const std::string& columnName);
+
+// One of the twenty columns, by construction: a statement builder that takes one can only
+// ever name a column of the table. The default is the first, "sFieldValue1".
+class EmployeeColumn {
+public:
+    EmployeeColumn() = default;
+    // The column of that exact name, or nothing when the name is not one of the twenty.
+    static std::optional<EmployeeColumn> named(const std::string& columnName);
+    // The column at a table index 0..19, or nothing.
+    static std::optional<EmployeeColumn> atIndex(int index);
+
+    int index() const { return index_; }
+    const std::string& name() const { return EmployeeNumberFields()[index_].columnName; }
+    const std::string& label() const { return EmployeeNumberFields()[index_].label; }
+    bool operator==(const EmployeeColumn&) const = default;
+
+private:
+    explicit EmployeeColumn(int index) : index_(index) {}
+    int index_ = 0;
+};
 
 }  // namespace common

@@ -16,9 +16,7 @@ struct ClockferryState {
     // Seconds between TIMED runs: set by each export run and by the system setup dialog.
     std::int64_t delaySeconds = settings::kDefaultDelaySeconds;
     // Loaded at window creation and by the system setup dialog; used at the end of a run.
-    bool runPunchLoader = settings::kDefaultRunPunchLoader;
-    bool runPunchLoaderMinimized = settings::kDefaultRunPunchLoaderMinimized;
-    std::string punchLoaderPath;
+    PunchLoaderSettings punchLoader;
 };
 
 }  // namespace clockferry

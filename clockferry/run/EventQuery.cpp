@@ -1,73 +1,66 @@
 #include "clockferry/run/EventQuery.h"
 
 #include "clockferry/run/ExportSettings.h"
-#include "common/EmployeeNumberFields.h"
-
-#include <string_view>
+#include "common/StatementValues.h"
 
 namespace clockferry {
 
 namespace {
 
-// Digits only, and few enough that every database reads them as a whole number.
-bool isWholeDecimalNumber(std::string_view text) {
-    if (text.empty() || text.size() > 18) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
+bool isWholeNumberList(std::string_view list) {
+    while (true) {
+        const std::size_t comma = list.find(',');
+        if (!common::isWholeDecimalNumber(list.substr(0, comma))) return false;
+        if (comma == std::string_view::npos) return true;
+        list.remove_prefix(comma + 1);
     }
-    return true;
 }
 
 }  // namespace
 
-std::vector<std::string> EventQueryLines(ExportKind kind, const std::string& employeeColumn,
-                                         const std::string& eventCodeList, const std::string& readerList) {
+EventQueryCheck checkEventQuerySettings(const std::string& eventCodeList, const std::vector<std::string>& readerNumbers,
+                                        const std::string& employeeColumnName) {
+    if (!eventCodeList.empty() && !isWholeNumberList(eventCodeList)) {
+        return {std::nullopt, std::string("The setting \"") + settings::kEventsToProcessKey + "\" holds \"" +
+                                  eventCodeList + "\": event codes must be whole decimal numbers separated by \",\"."};
+    }
+    std::string readerList;
+    for (const std::string& number : readerNumbers) {
+        if (!common::isWholeDecimalNumber(number)) {
+            return {std::nullopt, std::string("The section \"") + settings::kReadersSection +
+                                      "\" holds the reader number \"" + number +
+                                      "\": reader numbers must be whole decimal numbers."};
+        }
+        if (!readerList.empty()) readerList += ',';
+        readerList += number;
+    }
+    const auto column = common::EmployeeColumn::named(employeeColumnName);
+    if (!column) {
+        return {std::nullopt, std::string("The setting \"") + settings::kEmployeeNumberFieldNameKey + "\" holds \"" +
+                                  employeeColumnName + "\": it must be one of sFieldValue1 to sFieldValue20."};
+    }
+    return {EventQuerySettings{eventCodeList, readerList, *column}, {}};
+}
+
+std::vector<std::string> EventQueryLines(ExportKind kind, const EventQuerySettings& settings) {
     std::vector<std::string> lines{
-        "SELECT E.nEventLogIdn, E.nDateTime, E.nReaderIdn, E.nUserID, E.nEventIdn, E.nTNAEvent," + employeeColumn,
+        "SELECT E.nEventLogIdn, E.nDateTime, E.nReaderIdn, E.nUserID, E.nEventIdn, E.nTNAEvent," +
+            settings.employeeColumn.name(),
         "FROM TB_USER INNER JOIN",
         "TB_USER_CUSTOMINFO AS C ON TB_USER.nUserIdn = C.nUserIdn INNER JOIN",
         "TB_EVENT_LOG AS E ON TB_USER.sUserID = E.nUserID",
-        " where (nEventIdn IN(" + eventCodeList + ")) AND ",
-        " (nReaderIdn IN (" + readerList + ")) AND ",
+        " where (nEventIdn IN(" + settings.eventCodeList + ")) AND ",
+        " (nReaderIdn IN (" + settings.readerList + ")) AND ",
     };
     if (kind == ExportKind::NewClockings) {
-        lines.emplace_back(" (nEventLogIdn > :LASTID)");
+        lines.push_back(" (nEventLogIdn > " + kLastIdParameter.marker() + ")");
         lines.emplace_back("  ORDER BY nEventLogIdn");
     } else {
-        lines.emplace_back(" (nDateTime >=:FromDate) AND  (nDateTime <=:ToDate) ");
+        lines.push_back(" (nDateTime >=" + kFromDateParameter.marker() +
+                        ") AND  (nDateTime <=" + kToDateParameter.marker() + ") ");
         lines.emplace_back("  ORDER BY nDateTime");
     }
     return lines;
-}
-
-std::optional<std::string> EventQueryRefusal(const std::string& eventCodeList,
-                                             const std::vector<std::string>& readerNumbers,
-                                             const std::string& employeeColumn) {
-    if (!eventCodeList.empty()) {
-        std::size_t start = 0;
-        while (true) {
-            std::size_t comma = eventCodeList.find(',', start);
-            std::string_view code(eventCodeList.data() + start,
-                                  (comma == std::string::npos ? eventCodeList.size() : comma) - start);
-            if (!isWholeDecimalNumber(code)) {
-                return std::string("The setting \"") + settings::kEventsToProcessKey + "\" holds \"" + eventCodeList +
-                       "\": event codes must be whole decimal numbers separated by \",\".";
-            }
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    }
-    for (const auto& number : readerNumbers) {
-        if (!isWholeDecimalNumber(number)) {
-            return std::string("The section \"") + settings::kReadersSection + "\" holds the reader number \"" +
-                   number + "\": reader numbers must be whole decimal numbers.";
-        }
-    }
-    if (common::FindEmployeeNumberField(employeeColumn) < 0) {
-        return std::string("The setting \"") + settings::kEmployeeNumberFieldNameKey + "\" holds \"" + employeeColumn +
-               "\": it must be one of sFieldValue1 to sFieldValue20.";
-    }
-    return std::nullopt;
 }
 
 }  // namespace clockferry

@@ -2,40 +2,22 @@
 
 #include "clockferry/run/ClockFile.h"
 #include "clockferry/run/ClockLine.h"
-#include "clockferry/run/ExportSettings.h"
-#include "clockferry/run/RunMode.h"
-#include "platform/IniFile.h"
+#include "common/OpenErrorText.h"
+#include "platform/DurableFile.h"
 #include "platform/Launcher.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcQuery.h"
 
-#include <limits>
 #include <vector>
 
 namespace clockferry {
 
 namespace {
 
-// "Last ID" is an unsigned 32-bit log number; a value written signed reads back as its
-// unsigned equivalent, and a value outside 32 bits reads as the default.
-std::uint32_t lastIdFromSetting(std::int64_t value) {
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::uint32_t>::max()) {
-        return static_cast<std::uint32_t>(settings::kDefaultLastId);
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
-std::int64_t delayFromSetting(std::int64_t value) {
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
-        return settings::kDefaultDelaySeconds;
-    }
-    return value;
-}
-
-std::int64_t columnOf(const platform::OdbcQuery& query, const char* name) {
-    int index = query.columnIndex(name);
-    if (index < 0) throw platform::OdbcError(std::string("Field '") + name + "' not found");
+int columnOf(const platform::OdbcQuery& query, const std::string& name) {
+    const int index = query.columnIndex(name);
+    if (index < 0) throw platform::OdbcError("Field '" + name + "' not found");
     return index;
 }
 
@@ -65,8 +47,8 @@ private:
 
 }  // namespace
 
-ExportRun::ExportRun(ExportEnvironment environment, ClockferryState& state, platform::OdbcConnection& connection,
-                     ExportHost& host)
+ExportRun::ExportRun(common::ProgramEnvironment environment, ClockferryState& state,
+                     platform::OdbcConnection& connection, ExportHost& host)
     : environment_(std::move(environment)), state_(state), connection_(connection), host_(host) {}
 
 ExportOutcome ExportRun::run(const ExportRequest& request) {
@@ -82,166 +64,168 @@ ExportOutcome ExportRun::run(const ExportRequest& request) {
 }
 
 ExportOutcome ExportRun::runOnce(const ExportRequest& request) {
-    using namespace settings;
-    const std::string& folder = environment_.programFolder;
-
-    // 1. Settings, read and written back in this order so that the file holds each key.
-    platform::IniFile ini(environment_.settingsPath);
-    const std::vector<std::string> readerLines = ini.readSectionLines(kReadersSection);
-    const std::string cardPrefix = ini.readString(kInterfaceSection, kCardPrefixKey, kDefaultCardPrefix);
-    const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(folder));
-    std::uint32_t lastId = lastIdFromSetting(ini.readInteger(kDataFileSection, kLastIdKey, kDefaultLastId));
-    const std::string clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(folder));
-    state_.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
-    ini.writeString(kOutputFileSection, kPathKey, clockFilePath);
-    ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
-    ini.writeInteger(kDataFileSection, kLastIdKey, lastId);
-    ini.writeInteger(kAutoDownloadSection, kDelayKey, state_.delaySeconds);
-    const std::string eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
-    const std::string employeeColumn =
-        ini.readString(kSystemSection, kEmployeeNumberFieldNameKey, kDefaultEmployeeNumberFieldName);
-    ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey, employeeColumn);
-
-    // 2. Readers.
-    std::string readerList;
-    std::vector<std::string> readerNumbers;
-    bool readerTableFull = false;
-    for (const auto& line : readerLines) {
-        const std::size_t equals = line.find('=');
-        std::string number = line.substr(0, equals);
-        std::string direction = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-        readerList += number + ",";
-        if (!state_.readers.AddReader(number, direction)) readerTableFull = true;
-        readerNumbers.push_back(std::move(number));
-    }
-    if (!readerList.empty()) readerList.pop_back();
-
-    // 3. No reader.
-    if (readerList.empty()) {
-        host_.showError("You have to setup at least one reader");
-        host_.runReaderSetup();
-        return ExportOutcome::NoReaders;
-    }
-    // Settings that cannot enter the statement in its form are refused before any query.
-    if (auto refusal = EventQueryRefusal(eventCodes, readerNumbers, employeeColumn)) {
-        host_.showError(*refusal);
-        return ExportOutcome::BadSettings;
-    }
-    if (readerTableFull) {
-        host_.showError(std::string("The section \"") + kReadersSection + "\" holds more than " +
-                        std::to_string(ReaderTable::kCapacity) + " readers; at most " +
-                        std::to_string(ReaderTable::kCapacity) + " can be set up.");
-        return ExportOutcome::BadSettings;
-    }
-
-    // 4. Connection.
-    connection_.close();
-    try {
-        connection_.open();
-    } catch (const platform::OdbcError& e) {
-        host_.showError(std::string("Error opening database [") + e.what() + "]");
-        return ExportOutcome::ConnectionFailed;
-    }
+    const ExportRunSettings settings = readSettings();
+    ExportOutcome refusal = ExportOutcome::BadSettings;
+    const std::optional<EventQuerySettings> statement = checkSettings(settings, refusal);
+    if (!statement) return refusal;
+    if (!openConnection()) return ExportOutcome::ConnectionFailed;
     EarlyEnd earlyEnd(connection_, host_);
 
-    // 5. Range; computed for both kinds, used by the date range only.
-    const std::int32_t rangeStart = DateTimeToBioStarTime(DateToDateTime(request.from));
-    const std::int32_t rangeEnd = DateTimeToBioStarTime(DateToDateTime(request.to));
-
-    // 6. Query; the whole result is fetched here, so the row count is known.
     platform::OdbcQuery query(connection_);
-    for (const auto& line : EventQueryLines(request.kind, employeeColumn, eventCodes, readerList)) query.addLine(line);
-    if (request.kind == ExportKind::NewClockings) {
-        query.setParameter(kLastIdParameter, lastId);
-    } else {
-        query.setParameter(kFromDateParameter, rangeStart);
-        query.setParameter(kToDateParameter, rangeEnd);
-    }
-    query.open();
-    const auto rowCount = static_cast<std::int64_t>(query.rowCount());
-
-    // 7.
+    openEventQuery(query, request, *statement, settings.lastId);
     host_.setConvertEnabled(false);
     earlyEnd.convertDisabled();
     state_.cancelRequested = false;
-    host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
+    host_.setRecordsLabel("Records to process = " + std::to_string(query.rowCount()));
 
-    // 8. and 9. The clock file, appended; the error file, created empty (failures ignored).
-    ClockFile clockFile(clockFilePath);
-    platform::EmptiedFile errorFile(folder + kErrorFileName);
+    ClockFile clockFile(settings.clockFilePath);
+    platform::EmptiedFile errorFile(environment_.programFolder + settings::kErrorFileName);
+    const RowsExported rows = exportRows(query, clockFile, settings);
+    if (rows.cancelled) {
+        // Lines appended so far stay; "Last ID" keeps its value, so the next run asks
+        // again for these events.
+        clockFile.abandon();
+        return ExportOutcome::Cancelled;
+    }
+    // Written and synced to disk before "Last ID" moves: a crash between the two repeats
+    // clockings at the next run, and never loses one.
+    clockFile.close();
+    errorFile.close();
+    earlyEnd.dismiss();
+    finish(request, settings, rows);
+    return ExportOutcome::Completed;
+}
 
-    // 10.
+ExportRunSettings ExportRun::readSettings() {
+    ExportRunSettings settings = readExportRunSettings(environment_.settingsPath, environment_.programFolder);
+    state_.delaySeconds = settings.delaySeconds;
+    return settings;
+}
+
+// The readers go into the process-wide table, and every value that would enter the
+// statement is checked before anything is opened.
+std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettings& settings, ExportOutcome& refusal) {
+    std::vector<std::string> readerNumbers;
+    bool readerTableFull = false;
+    for (const ReaderSetting& reader : settings.readers) {
+        if (!state_.readers.AddReader(reader.number, reader.direction)) readerTableFull = true;
+        readerNumbers.push_back(reader.number);
+    }
+    // A lone reader line without a number makes an empty reader list too.
+    const bool noReader = readerNumbers.empty() || (readerNumbers.size() == 1 && readerNumbers.front().empty());
+    if (noReader) {
+        host_.showError("You have to setup at least one reader");
+        host_.runReaderSetup();
+        refusal = ExportOutcome::NoReaders;
+        return std::nullopt;
+    }
+    EventQueryCheck check = checkEventQuerySettings(settings.eventCodes, readerNumbers, settings.employeeColumnName);
+    if (!check.settings) {
+        host_.showError(check.refusal);
+        refusal = ExportOutcome::BadSettings;
+        return std::nullopt;
+    }
+    if (readerTableFull) {
+        host_.showError(std::string("The section \"") + settings::kReadersSection + "\" holds more than " +
+                        std::to_string(ReaderTable::kCapacity) + " readers; at most " +
+                        std::to_string(ReaderTable::kCapacity) + " can be set up.");
+        refusal = ExportOutcome::BadSettings;
+        return std::nullopt;
+    }
+    return std::move(check.settings);
+}
+
+bool ExportRun::openConnection() {
+    connection_.close();
+    try {
+        connection_.open();
+        return true;
+    } catch (const platform::OdbcError& e) {
+        host_.showError(common::openErrorText(e.what()));
+        return false;
+    }
+}
+
+// The whole result is fetched here, so that the row count is known before the first row.
+void ExportRun::openEventQuery(platform::OdbcQuery& query, const ExportRequest& request,
+                               const EventQuerySettings& statement, std::uint32_t lastId) {
+    // The range is computed for both kinds of export and used by the date range only.
+    const std::int32_t rangeStart = DateTimeToBioStarTime(DateToDateTime(request.from));
+    const std::int32_t rangeEnd = DateTimeToBioStarTime(DateToDateTime(request.to));
+    for (const std::string& line : EventQueryLines(request.kind, statement)) query.addLine(line);
+    if (request.kind == ExportKind::NewClockings) {
+        query.setParameter(std::string(kLastIdParameter.name), lastId);
+    } else {
+        query.setParameter(std::string(kFromDateParameter.name), rangeStart);
+        query.setParameter(std::string(kToDateParameter.name), rangeEnd);
+    }
+    query.open();
+}
+
+ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockFile& clockFile,
+                                              const ExportRunSettings& settings) {
+    RowsExported rows;
     query.first();
-    host_.setProgressMaximum(rowCount);
-    std::int64_t rowCounter = 0;
+    host_.setProgressMaximum(static_cast<std::int64_t>(query.rowCount()));
+    const int logColumn = columnOf(query, "nEventLogIdn");
+    const int timeColumn = columnOf(query, "nDateTime");
+    const int readerColumn = columnOf(query, "nReaderIdn");
+    const int tnaColumn = columnOf(query, "nTNAEvent");
+    const int employeeColumn = columnOf(query, settings.employeeColumnName);
     const auto& columns = query.columns();
-    const platform::ResultColumn& logColumn = columns[columnOf(query, "nEventLogIdn")];
-    const platform::ResultColumn& timeColumn = columns[columnOf(query, "nDateTime")];
-    const platform::ResultColumn& readerColumn = columns[columnOf(query, "nReaderIdn")];
-    const platform::ResultColumn& tnaColumn = columns[columnOf(query, "nTNAEvent")];
-    const platform::ResultColumn& employeeField = columns[columnOf(query, employeeColumn.c_str())];
-    std::int64_t lastRowLogId = 0;
     std::string scratch;
-
-    // 11. Rows.
     for (; !query.eof(); query.next()) {
         host_.processEvents();
         if (state_.cancelRequested) {
             if (host_.askYesNo("Cancel Export ?")) {
-                // Lines appended so far stay; "Last ID" keeps its value, so the next run
-                // asks again for these events.
-                clockFile.abandon();
-                errorFile.close();
-                return ExportOutcome::Cancelled;
+                rows.cancelled = true;
+                return rows;
             }
             state_.cancelRequested = false;
         }
         const std::size_t row = query.currentRow();
         EventRow event;
-        event.employee = employeeField.textView(row, scratch);
-        event.dateTime = static_cast<std::uint32_t>(timeColumn.integer(row));
-        event.readerIdn = readerColumn.integer(row);
-        event.tnaEvent = tnaColumn.integer(row);
-        if (AppendClockLine(clockFile.buffer(), event, state_.readers, cardPrefix)) clockFile.endLine();
-        host_.setProgressPosition(rowCounter);
-        ++rowCounter;
-        lastRowLogId = logColumn.integer(row);
+        event.employee = columns[employeeColumn].textView(row, scratch);
+        event.dateTime = static_cast<std::uint32_t>(columns[timeColumn].integer(row));
+        event.readerIdn = columns[readerColumn].integer(row);
+        event.tnaEvent = columns[tnaColumn].integer(row);
+        if (AppendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) clockFile.endLine();
+        host_.setProgressPosition(rows.rowCount);
+        ++rows.rowCount;
+        // The last row's log number counts whether or not the row gave a line.
+        rows.lastLogId = static_cast<std::uint32_t>(columns[logColumn].integer(row));
     }
+    return rows;
+}
 
-    // 12. The last row's log number, whether or not it gave a line.
-    if (rowCount > 0) lastId = static_cast<std::uint32_t>(lastRowLogId);
-    // 13.
-    host_.setProgressPosition(rowCount);
-    // 14. Written and synced to disk before "Last ID" moves: a crash between the two
-    // repeats clockings at the next run, and never loses one.
-    clockFile.close();
-    errorFile.close();
-    // 15.
+void ExportRun::finish(const ExportRequest& request, const ExportRunSettings& settings, const RowsExported& rows) {
+    host_.setProgressPosition(rows.rowCount);
     host_.showCloseButton();
-    // 16.
-    earlyEnd.dismiss();
     connection_.close();
     host_.setConvertEnabled(true);
-    // 17.
-    if (request.kind == ExportKind::NewClockings) ini.writeInteger(kDataFileSection, kLastIdKey, lastId);
-
-    // 18. Punchloader, started without a shell: the path as stored, then its arguments.
-    if (rowCounter > 0 && state_.runPunchLoader) {
-        std::vector<std::string> arguments{clockFilePath, "AUTO"};
-        if (state_.runPunchLoaderMinimized) arguments.emplace_back("MINIMIZED");
-        platform::startProgram(state_.punchLoaderPath, arguments);
+    if (request.kind == ExportKind::NewClockings) {
+        writeLastId(environment_.settingsPath, rows.lastLogId.value_or(settings.lastId));
     }
+    if (rows.rowCount > 0 && state_.punchLoader.run) startPunchLoader(settings.clockFilePath);
+    endAsTheRunModeAsks(rows.rowCount);
+}
 
-    // 19. Run mode.
-    switch (RunModeFromArgument(environment_.firstArgument)) {
-        case RunMode::Interactive:
-            host_.showInformation("************ Finished ************\rExported : " + std::to_string(rowCounter));
+// Started without a shell: the path as stored, then its arguments.
+void ExportRun::startPunchLoader(const std::string& clockFilePath) {
+    std::vector<std::string> arguments{clockFilePath, "AUTO"};
+    if (state_.punchLoader.minimized) arguments.emplace_back("MINIMIZED");
+    platform::startProgram(state_.punchLoader.path, arguments);
+}
+
+void ExportRun::endAsTheRunModeAsks(std::int64_t rowCount) {
+    switch (environment_.runMode()) {
+        case common::RunMode::Interactive:
+            host_.showInformation("************ Finished ************\rExported : " + std::to_string(rowCount));
             break;
-        case RunMode::Auto: host_.closeMainWindow(); break;
-        case RunMode::Timed: host_.startCountdown(state_.delaySeconds); break;
-        case RunMode::Quiet: break;
+        case common::RunMode::Auto: host_.closeMainWindow(); break;
+        case common::RunMode::Timed: host_.startCountdown(state_.delaySeconds); break;
+        case common::RunMode::Quiet: break;
     }
-    return ExportOutcome::Completed;
 }
 
 }  // namespace clockferry

@@ -6,10 +6,7 @@
 // once per row through the host.
 //
 // The main window keeps one ExportRun for the life of the program:
-//   clockferry::ExportRun run({.programFolder = platform::programFolder(),
-//                              .settingsPath = platform::iniPathFor(platform::executablePath()),
-//                              .firstArgument = argc > 1 ? argv[1] : ""},
-//                             state, ADOConnection1, host);
+//   clockferry::ExportRun run(environment, state, ADOConnection1, host);
 //   // BitBtn1Click, Timer1Timer, Timer2Timer:
 //   run.run({.kind = TabSheet1 active ? ExportKind::NewClockings : ExportKind::DateRange,
 //            .from = DateTimePicker1's date, .to = DateTimePicker2's date});
@@ -26,21 +23,21 @@
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/EventQuery.h"
 #include "clockferry/run/ExportHost.h"
+#include "clockferry/run/ExportSettings.h"
+#include "common/ProgramEnvironment.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
 class OdbcConnection;
-}
+class OdbcQuery;
+}  // namespace platform
 
 namespace clockferry {
 
-struct ExportEnvironment {
-    std::string programFolder;  // with its trailing separator
-    std::string settingsPath;   // Clockferry's INI file
-    std::string firstArgument;  // the program's first command-line argument, or empty
-};
+class ClockFile;
 
 struct ExportRequest {
     ExportKind kind = ExportKind::NewClockings;  // the active tab
@@ -60,7 +57,7 @@ enum class ExportOutcome {
 
 class ExportRun {
 public:
-    ExportRun(ExportEnvironment environment, ClockferryState& state, platform::OdbcConnection& connection,
+    ExportRun(common::ProgramEnvironment environment, ClockferryState& state, platform::OdbcConnection& connection,
               ExportHost& host);
 
     ExportOutcome run(const ExportRequest& request);
@@ -70,9 +67,25 @@ public:
     bool isRunning() const { return running_; }
 
 private:
-    ExportOutcome runOnce(const ExportRequest& request);
+    // What the rows gave: how many were read, and the log number of the last one.
+    struct RowsExported {
+        std::int64_t rowCount = 0;
+        std::optional<std::uint32_t> lastLogId;
+        bool cancelled = false;
+    };
 
-    ExportEnvironment environment_;
+    ExportOutcome runOnce(const ExportRequest& request);
+    ExportRunSettings readSettings();
+    std::optional<EventQuerySettings> checkSettings(const ExportRunSettings& settings, ExportOutcome& refusal);
+    bool openConnection();
+    void openEventQuery(platform::OdbcQuery& query, const ExportRequest& request, const EventQuerySettings& statement,
+                        std::uint32_t lastId);
+    RowsExported exportRows(platform::OdbcQuery& query, ClockFile& clockFile, const ExportRunSettings& settings);
+    void finish(const ExportRequest& request, const ExportRunSettings& settings, const RowsExported& rows);
+    void startPunchLoader(const std::string& clockFilePath);
+    void endAsTheRunModeAsks(std::int64_t rowCount);
+
+    common::ProgramEnvironment environment_;
     ClockferryState& state_;
     platform::OdbcConnection& connection_;
     ExportHost& host_;

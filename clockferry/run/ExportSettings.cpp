@@ -1,8 +1,13 @@
 #include "clockferry/run/ExportSettings.h"
 
+#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 
-namespace clockferry::settings {
+#include <limits>
+
+namespace clockferry {
+
+namespace settings {
 
 std::string defaultPunchLoaderPath(const std::string& programFolder) {
     return programFolder + "Punchloader" + platform::executableSuffix();
@@ -12,4 +17,139 @@ std::string defaultDataFileName(const std::string& programFolder) { return progr
 
 std::string defaultClockFilePath(const std::string& programFolder) { return programFolder + "Clocks.dat"; }
 
-}  // namespace clockferry::settings
+}  // namespace settings
+
+using namespace settings;
+
+namespace {
+
+std::vector<ReaderSetting> readersOf(const platform::IniFile& ini) {
+    std::vector<ReaderSetting> readers;
+    for (const std::string& line : ini.readSectionLines(kReadersSection)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            readers.push_back({line, {}});
+        else
+            readers.push_back({line.substr(0, equals), line.substr(equals + 1)});
+    }
+    return readers;
+}
+
+std::int64_t delayFromSetting(std::int64_t stored) {
+    if (stored < std::numeric_limits<std::int32_t>::min() || stored > std::numeric_limits<std::int32_t>::max()) {
+        return kDefaultDelaySeconds;
+    }
+    return stored;
+}
+
+std::string employeeColumnNameOf(const platform::IniFile& ini) {
+    return ini.readString(kSystemSection, kEmployeeNumberFieldNameKey, common::EmployeeColumn().name());
+}
+
+PunchLoaderSettings punchLoaderOf(const platform::IniFile& ini, const std::string& programFolder) {
+    return {ini.readBool(kInterfaceSection, kRunPunchLoaderKey, false),
+            ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, false),
+            ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(programFolder))};
+}
+
+}  // namespace
+
+std::vector<ReaderSetting> readReaders(const std::string& settingsPath) {
+    return readersOf(platform::IniFile(settingsPath));
+}
+
+void writeReaders(const std::string& settingsPath, const std::vector<ReaderSetting>& readers) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const ReaderSetting& reader : readers) {
+        if (!reader.number.empty()) entries.emplace_back(reader.number, reader.direction);
+    }
+    platform::IniFile(settingsPath).replaceSection(kReadersSection, entries);
+}
+
+PunchLoaderSettings readPunchLoaderSettings(const std::string& settingsPath, const std::string& programFolder) {
+    return punchLoaderOf(platform::IniFile(settingsPath), programFolder);
+}
+
+PunchLoaderSettings loadPunchLoaderSettingsAtStart(const std::string& settingsPath, const std::string& programFolder) {
+    platform::IniFile ini(settingsPath);
+    const PunchLoaderSettings punchLoader = punchLoaderOf(ini, programFolder);
+    ini.writeBool(kInterfaceSection, kRunPunchLoaderKey, punchLoader.run);
+    ini.writeString(kInterfaceSection, kPunchLoaderPathKey, punchLoader.path);
+    return punchLoader;
+}
+
+void writePunchLoaderSettings(const std::string& settingsPath, const PunchLoaderSettings& punchLoader) {
+    platform::IniFile ini(settingsPath);
+    ini.writeBool(kInterfaceSection, kRunPunchLoaderKey, punchLoader.run);
+    ini.writeBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, punchLoader.minimized);
+    ini.writeString(kInterfaceSection, kPunchLoaderPathKey, punchLoader.path);
+}
+
+std::string readCardPrefix(const std::string& settingsPath) {
+    return platform::IniFile(settingsPath).readString(kInterfaceSection, kCardPrefixKey, "");
+}
+
+void writeCardPrefix(const std::string& settingsPath, const std::string& prefix) {
+    platform::IniFile(settingsPath).writeString(kInterfaceSection, kCardPrefixKey, prefix);
+}
+
+std::int64_t readDelay(const std::string& settingsPath) {
+    return delayFromSetting(
+        platform::IniFile(settingsPath).readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
+}
+
+void writeDelay(const std::string& settingsPath, std::int64_t seconds) {
+    platform::IniFile(settingsPath).writeInteger(kAutoDownloadSection, kDelayKey, seconds);
+}
+
+std::string readEventCodes(const std::string& settingsPath) {
+    return platform::IniFile(settingsPath).readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
+}
+
+void writeEventCodes(const std::string& settingsPath, const std::string& codes) {
+    platform::IniFile(settingsPath).writeString(kEventCodesSection, kEventsToProcessKey, codes);
+}
+
+void forgetEventCodes(const std::string& settingsPath) {
+    platform::IniFile(settingsPath).deleteKey(kEventCodesSection, kEventsToProcessKey);
+}
+
+std::string readEmployeeColumnName(const std::string& settingsPath) {
+    return employeeColumnNameOf(platform::IniFile(settingsPath));
+}
+
+void writeEmployeeColumn(const std::string& settingsPath, const common::EmployeeColumn& column) {
+    platform::IniFile(settingsPath).writeString(kSystemSection, kEmployeeNumberFieldNameKey, column.name());
+}
+
+std::uint32_t lastIdFromSetting(std::int64_t stored) {
+    if (stored < std::numeric_limits<std::int32_t>::min() || stored > std::numeric_limits<std::uint32_t>::max()) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(stored);
+}
+
+void writeLastId(const std::string& settingsPath, std::uint32_t lastId) {
+    platform::IniFile(settingsPath).writeInteger(kDataFileSection, kLastIdKey, lastId);
+}
+
+ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder) {
+    platform::IniFile ini(settingsPath);
+    ExportRunSettings run;
+    run.readers = readersOf(ini);
+    run.cardPrefix = ini.readString(kInterfaceSection, kCardPrefixKey, "");
+    const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(programFolder));
+    run.lastId = lastIdFromSetting(ini.readInteger(kDataFileSection, kLastIdKey, 0));
+    run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(programFolder));
+    run.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
+    ini.writeString(kOutputFileSection, kPathKey, run.clockFilePath);
+    ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
+    ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);
+    ini.writeInteger(kAutoDownloadSection, kDelayKey, run.delaySeconds);
+    run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
+    run.employeeColumnName = employeeColumnNameOf(ini);
+    ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey, run.employeeColumnName);
+    return run;
+}
+
+}  // namespace clockferry

@@ -1,8 +1,15 @@
 #pragma once
-// Every section, key and default of Clockferry's settings file, in one place. The file is
-// the executable's path with ".INI" in place of its extension (platform::iniPathFor).
+// Clockferry's settings file (the executable's path with ".INI" in place of its
+// extension): every section, key and default in one place, and the named reads and writes
+// that the export run, the main window and the dialogs share. Every call opens the file,
+// does its part and closes it again. A write that fails throws platform::IniWriteError,
+// which names the file and the reason and ends the action that wrote.
+#include "common/EmployeeNumberFields.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace clockferry::settings {
 
@@ -11,17 +18,13 @@ inline constexpr const char* kReadersSection = "Readers";
 
 inline constexpr const char* kInterfaceSection = "Interface";
 inline constexpr const char* kCardPrefixKey = "Card Prefix";
-inline constexpr const char* kDefaultCardPrefix = "";
 inline constexpr const char* kRunPunchLoaderKey = "Run Punch Loader";
-inline constexpr bool kDefaultRunPunchLoader = false;
 inline constexpr const char* kRunPunchLoaderMinimizedKey = "Run Punch Loader Minimized";
-inline constexpr bool kDefaultRunPunchLoaderMinimized = false;
 inline constexpr const char* kPunchLoaderPathKey = "Punch Loader path";
 
 inline constexpr const char* kDataFileSection = "Data File";
 inline constexpr const char* kFileNameKey = "File Name";
 inline constexpr const char* kLastIdKey = "Last ID";
-inline constexpr std::int64_t kDefaultLastId = 0;
 
 inline constexpr const char* kOutputFileSection = "Output File";
 inline constexpr const char* kPathKey = "Path";
@@ -39,7 +42,6 @@ inline constexpr const char* kDefaultEventsToProcess = "43,44,45,46,47,48,49,55,
 
 inline constexpr const char* kSystemSection = "System";
 inline constexpr const char* kEmployeeNumberFieldNameKey = "Employee Number Field Name";
-inline constexpr const char* kDefaultEmployeeNumberFieldName = "sFieldValue1";
 
 // The empty error file each export run leaves in the program folder.
 inline constexpr const char* kErrorFileName = "Error.txt";
@@ -50,3 +52,74 @@ std::string defaultDataFileName(const std::string& programFolder);     // + "BIO
 std::string defaultClockFilePath(const std::string& programFolder);    // + "Clocks.dat"
 
 }  // namespace clockferry::settings
+
+namespace clockferry {
+
+// One line of [Readers]: the text before its first "=" is the number, the rest the
+// direction. Numbers are compared as exact text ("05" is not "5").
+struct ReaderSetting {
+    std::string number;
+    std::string direction;
+    bool operator==(const ReaderSetting&) const = default;
+};
+
+// The section's lines, in file order.
+std::vector<ReaderSetting> readReaders(const std::string& settingsPath);
+// Replaces the section with these readers, in order, in one atomic write: a failure leaves
+// the file as it was. Entries with an empty number are left out.
+void writeReaders(const std::string& settingsPath, const std::vector<ReaderSetting>& readers);
+
+// "Run Punch Loader", "Run Punch Loader Minimized" and "Punch Loader path" of [Interface].
+struct PunchLoaderSettings {
+    bool run = false;
+    bool minimized = false;
+    std::string path;
+};
+PunchLoaderSettings readPunchLoaderSettings(const std::string& settingsPath, const std::string& programFolder);
+// As the main window reads them when it is created: all three, then "Run Punch Loader"
+// and "Punch Loader path" written straight back, so that the file always holds them.
+PunchLoaderSettings loadPunchLoaderSettingsAtStart(const std::string& settingsPath, const std::string& programFolder);
+void writePunchLoaderSettings(const std::string& settingsPath, const PunchLoaderSettings& punchLoader);
+
+// "Card Prefix" of [Interface] (default empty).
+std::string readCardPrefix(const std::string& settingsPath);
+void writeCardPrefix(const std::string& settingsPath, const std::string& prefix);
+
+// "Delay" of [Auto Download], in seconds (default 3600). A value beyond the 32-bit range
+// reads as the default.
+std::int64_t readDelay(const std::string& settingsPath);
+void writeDelay(const std::string& settingsPath, std::int64_t seconds);
+
+// "Events to process" of [Event Codes] (default "43,44,45,46,47,48,49,55,151"; present
+// but empty is the empty list).
+std::string readEventCodes(const std::string& settingsPath);
+void writeEventCodes(const std::string& settingsPath, const std::string& codes);
+// Removes the key, so that later reads give the default list.
+void forgetEventCodes(const std::string& settingsPath);
+
+// "Employee Number Field Name" of [System] as stored (default "sFieldValue1"); the text may
+// name no column of the twenty.
+std::string readEmployeeColumnName(const std::string& settingsPath);
+void writeEmployeeColumn(const std::string& settingsPath, const common::EmployeeColumn& column);
+
+// "Last ID" of [Data File]: the log number of the last event exported, an unsigned 32-bit
+// number. A value stored signed (the "-1" form) reads as its unsigned equivalent; a value
+// outside 32 bits, or text, reads as 0.
+std::uint32_t lastIdFromSetting(std::int64_t stored);
+void writeLastId(const std::string& settingsPath, std::uint32_t lastId);
+
+// What the export run reads at its start. The keys are read and written back in the order
+// that leaves the file holding every key the run uses: "Path", "File Name", "Last ID",
+// "Delay" and "Employee Number Field Name" take the value read (the default when missing).
+struct ExportRunSettings {
+    std::vector<ReaderSetting> readers;
+    std::string cardPrefix;
+    std::uint32_t lastId = 0;
+    std::string clockFilePath;
+    std::int64_t delaySeconds = settings::kDefaultDelaySeconds;
+    std::string eventCodes;
+    std::string employeeColumnName;
+};
+ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder);
+
+}  // namespace clockferry

@@ -1,7 +1,7 @@
 #include "clockferry/windows/BioStarEventCodes.h"
 
 #include "clockferry/run/ExportSettings.h"
-#include "platform/IniFile.h"
+#include "common/StatementValues.h"
 #include "platform/odbc/OdbcQuery.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
@@ -13,26 +13,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <charconv>
+#include <string>
 
 namespace clockferry {
 
 namespace {
 
-constexpr const char* kSection = settings::kEventCodesSection;
-constexpr const char* kKey = settings::kEventsToProcessKey;
-constexpr const char* kDefaultCodes = settings::kDefaultEventsToProcess;
 constexpr int kCodeRole = Qt::UserRole;
-
-// A piece counts only when it is a whole decimal number and nothing else.
-bool parseCode(const std::string& piece, long long& code) {
-    if (piece.empty()) return false;
-    const char* begin = piece.data();
-    const char* end = begin + piece.size();
-    if (*begin == '+') ++begin;
-    auto [last, error] = std::from_chars(begin, end, code);
-    return error == std::errc() && last == end && begin != end;
-}
 
 }  // namespace
 
@@ -104,11 +91,11 @@ void TEventCodes_frm::fillEventKinds() {
 }
 
 void TEventCodes_frm::tickStoredCodes() {
-    platform::IniFile ini(iniPath_);
-    SplitEventCodes(ini.readString(kSection, kKey, kDefaultCodes), pieces_);
+    SplitEventCodes(readEventCodes(iniPath_), pieces_);
     for (int i = 0; i < pieces_.count; ++i) {
-        long long code = 0;
-        if (!parseCode(pieces_.items[i], code)) continue;
+        // A piece counts only when it is a whole decimal number, the form the run accepts.
+        if (!common::isWholeDecimalNumber(pieces_.items[i])) continue;
+        const long long code = std::stoll(pieces_.items[i]);
         for (int row = 0; row < clbEventCodes->count(); ++row) {
             auto* item = clbEventCodes->item(row);
             if (item->data(kCodeRole).toLongLong() == code) {
@@ -127,7 +114,7 @@ void TEventCodes_frm::BitBtn1Click() {
             if (item->checkState() == Qt::Checked) codes += std::to_string(item->data(kCodeRole).toLongLong()) + ",";
         }
         if (codes.size() > 1) codes.pop_back();
-        platform::IniFile(iniPath_).writeString(kSection, kKey, codes);
+        writeEventCodes(iniPath_, codes);
         accept();
     });
 }

@@ -6,7 +6,7 @@
 #include "clockferry/windows/BioStarOptions.h"
 #include "clockferry/windows/BioStarReaders.h"
 #include "common/BioStarConnectionString.h"
-#include "platform/IniFile.h"
+#include "common/OpenErrorText.h"
 #include "platform/Launcher.h"
 #include "platform/ProgramPaths.h"
 #include "platform/odbc/OdbcError.h"
@@ -46,14 +46,6 @@ constexpr int kClientHeight = 179;
 // never run again; it counts down from the dialog's smallest delay instead.
 constexpr std::int64_t kFallbackDelaySeconds = settings::kMinimumDelaySeconds;
 
-std::string firstArgumentOf(const std::vector<std::string>& arguments) {
-    return arguments.empty() ? std::string() : arguments.front();
-}
-
-ExportEnvironment exportEnvironmentOf(const ClockferryEnvironment& environment) {
-    return {environment.programFolder, environment.iniPath, firstArgumentOf(environment.arguments)};
-}
-
 CalendarDate calendarDateOf(const QDate& date) { return {date.year(), date.month(), date.day()}; }
 
 int clampToInt(std::int64_t value) {
@@ -87,7 +79,7 @@ Tmain_frm::Tmain_frm(ClockferryEnvironment environment, QWidget* parent)
       qryEventCodes(ADOConnection1),
       environment_(std::move(environment)),
       boxes_(*environment_.boxes),
-      run_(exportEnvironmentOf(environment_), state_, ADOConnection1, *this) {
+      run_(environment_, state_, ADOConnection1, *this) {
     buildWindow();
     buildMenus();
     trayIcon_ = std::make_unique<ui::TrayIcon>(this, windowIcon(), trayToolTip(), PopupMenu1);
@@ -272,7 +264,7 @@ void Tmain_frm::fixSizeAndCentre() {
     }
 }
 
-RunMode Tmain_frm::runMode() const { return RunModeFromArgument(firstArgumentOf(environment_.arguments)); }
+common::RunMode Tmain_frm::runMode() const { return environment_.runMode(); }
 
 void Tmain_frm::setVersionTexts() {
     const std::string caption = versionCaption();
@@ -283,15 +275,7 @@ void Tmain_frm::setVersionTexts() {
 
 void Tmain_frm::FormCreate() {
     ui::runGuarded(boxes_, [&] {
-        platform::IniFile ini(environment_.iniPath);
-        using namespace settings;
-        state_.runPunchLoader = ini.readBool(kInterfaceSection, kRunPunchLoaderKey, kDefaultRunPunchLoader);
-        state_.runPunchLoaderMinimized =
-            ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, kDefaultRunPunchLoaderMinimized);
-        state_.punchLoaderPath =
-            ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(environment_.programFolder));
-        ini.writeBool(kInterfaceSection, kRunPunchLoaderKey, state_.runPunchLoader);
-        ini.writeString(kInterfaceSection, kPunchLoaderPathKey, state_.punchLoaderPath);
+        state_.punchLoader = loadPunchLoaderSettingsAtStart(environment_.settingsPath, environment_.programFolder);
 
         setVersionTexts();
 
@@ -317,8 +301,8 @@ void Tmain_frm::FormShow() {
         const QDate today = environment_.today();
         DateTimePicker1->setDate(today);
         DateTimePicker2->setDate(today);
-        RunMode mode = runMode();
-        if (mode == RunMode::Auto || mode == RunMode::Timed) Timer1->start();
+        const common::RunMode mode = runMode();
+        if (mode == common::RunMode::Auto || mode == common::RunMode::Timed) Timer1->start();
     });
 }
 
@@ -386,7 +370,7 @@ void Tmain_frm::Quit2Click() {
 bool Tmain_frm::FormCloseQuery() {
     bool canClose = false;
     ui::runGuarded(boxes_, [&] {
-        canClose = runMode() != RunMode::Timed ||
+        canClose = runMode() != common::RunMode::Timed ||
                    boxes_.question("This will stop the automatic downloading\rare you sure you want to exit");
     });
     return canClose;
@@ -452,7 +436,7 @@ void Tmain_frm::READERSETUP1Click() {
 
 void Tmain_frm::openReaderSetup() {
     DialogOpen open(openDialogs_);
-    TfrmReaders dialog(this, state_.readers, environment_.iniPath, boxes_);
+    TfrmReaders dialog(this, state_.readers, environment_.settingsPath, boxes_);
     dialog.exec();
 }
 
@@ -473,14 +457,14 @@ void Tmain_frm::EventCodes1Click() {
         try {
             ADOConnection1.open();
         } catch (const platform::OdbcError& failure) {
-            boxes_.error(std::string("Error opening database [") + failure.what() + "]");
+            boxes_.error(common::openErrorText(failure.what()));
             return;
         }
         ConnectionCloser closer(ADOConnection1);
         DialogOpen open(openDialogs_);
         qryEventCodes.clearSql();
         qryEventCodes.addLine("SELECT * FROM TB_EVENT_DATA ORDER BY nEventIdn");
-        TEventCodes_frm dialog(this, qryEventCodes, environment_.iniPath, boxes_);
+        TEventCodes_frm dialog(this, qryEventCodes, environment_.settingsPath, boxes_);
         dialog.exec();
     });
 }

@@ -6,8 +6,8 @@
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/ExportHost.h"
 #include "clockferry/run/ExportRun.h"
-#include "clockferry/run/RunMode.h"
 #include "clockferry/windows/ClockferryEnvironment.h"
+#include "common/RunMode.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
 
@@ -55,7 +55,7 @@ public:
     void EventCodes1Click();
     void Mergeemployees1Click();
 
-    RunMode runMode() const;
+    common::RunMode runMode() const;
     bool runInProgress() const { return run_.isRunning(); }
     int countdown() const { return countdown_; }
     ClockferryState& state() { return state_; }

@@ -7,7 +7,6 @@
 #include "common/EmployeeNumberFields.h"
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
-#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -164,21 +163,16 @@ void TfrmSytemSetup::showEvent(QShowEvent* event) {
 
 void TfrmSytemSetup::FormShow() {
     ui::runGuarded(*environment_.boxes, [&] {
-        platform::IniFile ini(environment_.iniPath);
-        Edit1->setText(ui::fromBytes(ini.readString(kInterfaceSection, kCardPrefixKey, kDefaultCardPrefix)));
-        state_.runPunchLoader = ini.readBool(kInterfaceSection, kRunPunchLoaderKey, kDefaultRunPunchLoader);
-        cbRunPunchloader->setChecked(state_.runPunchLoader);
-        state_.runPunchLoaderMinimized =
-            ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, kDefaultRunPunchLoaderMinimized);
-        cbRunPunchloaderMinimized->setChecked(state_.runPunchLoaderMinimized);
-        state_.punchLoaderPath =
-            ini.readString(kInterfaceSection, kPunchLoaderPathKey, defaultPunchLoaderPath(environment_.programFolder));
-        edPunchloaderLocation->setText(ui::fromBytes(state_.punchLoaderPath));
-        cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(
-            ini.readString(kSystemSection, kEmployeeNumberFieldNameKey, kDefaultEmployeeNumberFieldName)));
-        auto delay = ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds);
-        state_.delaySeconds = delay;
-        seDelayTime->setValue(static_cast<int>(std::clamp<std::int64_t>(delay, kSmallestDelay, kLargestDelay)));
+        const std::string& settingsPath = environment_.settingsPath;
+        Edit1->setText(ui::fromBytes(readCardPrefix(settingsPath)));
+        state_.punchLoader = readPunchLoaderSettings(settingsPath, environment_.programFolder);
+        cbRunPunchloader->setChecked(state_.punchLoader.run);
+        cbRunPunchloaderMinimized->setChecked(state_.punchLoader.minimized);
+        edPunchloaderLocation->setText(ui::fromBytes(state_.punchLoader.path));
+        cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(readEmployeeColumnName(settingsPath)));
+        state_.delaySeconds = readDelay(settingsPath);
+        seDelayTime->setValue(
+            static_cast<int>(std::clamp<std::int64_t>(state_.delaySeconds, kSmallestDelay, kLargestDelay)));
         seDelayTimeChange();
 
         ui::MessageBoxSink sink(*environment_.boxes);
@@ -202,22 +196,17 @@ void TfrmSytemSetup::showConnectionString() {
 void TfrmSytemSetup::BitBtn1Click() {
     ui::runGuarded(*environment_.boxes, [&] {
         setResult(0);
-        platform::IniFile ini(environment_.iniPath);
-        ini.writeString(kInterfaceSection, kCardPrefixKey, ui::toBytes(Edit1->text()));
-        state_.runPunchLoader = cbRunPunchloader->isChecked();
-        ini.writeBool(kInterfaceSection, kRunPunchLoaderKey, state_.runPunchLoader);
-        state_.runPunchLoaderMinimized = cbRunPunchloaderMinimized->isChecked();
-        ini.writeBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, state_.runPunchLoaderMinimized);
-        state_.punchLoaderPath = ui::toBytes(edPunchloaderLocation->text());
-        ini.writeString(kInterfaceSection, kPunchLoaderPathKey, state_.punchLoaderPath);
+        const std::string& settingsPath = environment_.settingsPath;
+        writeCardPrefix(settingsPath, ui::toBytes(Edit1->text()));
+        state_.punchLoader = {cbRunPunchloader->isChecked(), cbRunPunchloaderMinimized->isChecked(),
+                              ui::toBytes(edPunchloaderLocation->text())};
+        writePunchLoaderSettings(settingsPath, state_.punchLoader);
         // Without a selection (a stored column outside the twenty, none picked) the stored
         // name is kept: there is no column to write in its place.
-        int field = cbbCustomField->currentIndex();
-        if (field >= 0 && field < common::kEmployeeNumberFieldCount)
-            ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey,
-                            common::EmployeeNumberFields()[field].columnName);
+        if (auto column = common::EmployeeColumn::atIndex(cbbCustomField->currentIndex()))
+            writeEmployeeColumn(settingsPath, *column);
         state_.delaySeconds = seDelayTime->value();
-        ini.writeInteger(kAutoDownloadSection, kDelayKey, state_.delaySeconds);
+        writeDelay(settingsPath, state_.delaySeconds);
 
         ui::MessageBoxSink sink(*environment_.boxes);
         common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
@@ -227,7 +216,7 @@ void TfrmSytemSetup::BitBtn1Click() {
         store.Password = common::ScramblePassword(ui::toBytes(edPassword->text()));
         store.SaveSettings();
 
-        if (ConnectionStringChanged) ini.deleteKey(kEventCodesSection, kEventsToProcessKey);
+        if (ConnectionStringChanged) forgetEventCodes(settingsPath);
         accept();
     });
 }

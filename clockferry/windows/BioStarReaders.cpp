@@ -2,7 +2,6 @@
 
 #include "clockferry/run/ExportSettings.h"
 #include "clockferry/run/ReaderTable.h"
-#include "platform/IniFile.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
@@ -121,13 +120,7 @@ void TfrmReaders::FormShow() {
         QSignalBlocker quiet(ReaderList);
         readers_.clear();
         ReaderList->clear();
-        for (const auto& line : platform::IniFile(iniPath_).readSectionLines(settings::kReadersSection)) {
-            auto equals = line.find('=');
-            if (equals == std::string::npos)
-                AddReader(line, "");
-            else
-                AddReader(line.substr(0, equals), line.substr(equals + 1));
-        }
+        for (const ReaderSetting& reader : readReaders(iniPath_)) AddReader(reader.number, reader.direction);
         ReaderList->setCurrentIndex(-1);
         ReaderList->clearEditText();
     });
@@ -172,10 +165,9 @@ void TfrmReaders::ReaderListChange() {
 
 void TfrmReaders::FormClose() {
     ui::runGuarded(boxes_, [&] {
-        platform::IniFile ini(iniPath_);
-        ini.eraseSection(settings::kReadersSection);
-        for (const auto& entry : readers_.entries())
-            if (!entry.number.empty()) ini.writeString(settings::kReadersSection, entry.number, entry.direction);
+        std::vector<ReaderSetting> readers;
+        for (const ReaderRec& entry : readers_.entries()) readers.push_back({entry.number, entry.direction});
+        writeReaders(iniPath_, readers);
     });
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// What the windows take from outside instead of asking the system themselves, so that a
-// widget test can give a temporary program folder, settings file and registry, its own
-// command line, scripted message boxes, a fixed "today" and a scripted connection string
-// builder. main.cpp fills it from the running process.
+// What the windows take from outside instead of asking the system themselves: the
+// program's environment (folder, settings file, registry folder, command line), and the
+// message boxes, "today" and the connection string builder, so that a widget test can give
+// scripted boxes, a fixed date and a scripted builder. main.cpp fills it from the process.
+#include "common/ProgramEnvironment.h"
+
 #include <QDate>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class QWidget;
 
@@ -17,12 +18,8 @@ class MessageBoxes;
 
 namespace clockferry {
 
-struct ClockferryEnvironment {
-    std::string programFolder;           // with its trailing separator
-    std::string iniPath;                 // Clockferry's settings file
-    std::string registryRoot;            // the folder standing for HKEY_LOCAL_MACHINE
-    std::vector<std::string> arguments;  // the command line after the program name
-    ui::MessageBoxes* boxes = nullptr;   // not owned; outlives the windows
+struct ClockferryEnvironment : common::ProgramEnvironment {
+    ui::MessageBoxes* boxes = nullptr;  // not owned; outlives the windows
 
     // Today's date for the date pickers.
     std::function<QDate()> today = [] { return QDate::currentDate(); };

@@ -2,8 +2,7 @@
 // line and message boxes) into the main window and runs the event loop until it closes.
 #include "clockferry/run/ProgramInfo.h"
 #include "clockferry/windows/BioStarMain.h"
-#include "platform/ProgramPaths.h"
-#include "platform/Registry.h"
+#include "common/ProgramEnvironment.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -27,17 +26,10 @@ int main(int argc, char** argv) {
     // a message box closing while the window sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::vector<std::string> arguments;
-    const QStringList qtArguments = QApplication::arguments();
-    for (qsizetype i = 1; i < qtArguments.size(); ++i) arguments.push_back(qtArguments[i].toLocal8Bit().toStdString());
-
     ui::QtMessageBoxes boxes;
     clockferry::ClockferryEnvironment environment;
-    const std::string executable = platform::executablePath();
-    environment.programFolder = platform::folderOf(executable);
-    environment.iniPath = platform::iniPathFor(executable);
-    environment.registryRoot = platform::hklmRoot();
-    environment.arguments = arguments;
+    // After QApplication has taken its own options out of argv.
+    static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.boxes = &boxes;
 
     clockferry::Tmain_frm window(environment);

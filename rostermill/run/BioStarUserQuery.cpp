@@ -1,7 +1,7 @@
 #include "rostermill/run/BioStarUserQuery.h"
 
 #include "common/EmployeeNumberFields.h"
-#include "rostermill/run/ImportValues.h"
+#include "common/StatementValues.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ std::optional<std::string> checkUserQuerySettings(const std::string& employeeNum
                "\" is not one of sFieldValue1 to sFieldValue20. Nothing was imported.";
     }
     for (int i = 0; i < std::clamp(chosenCount, 0, kDepartmentTableSize); ++i) {
-        if (!isWholeDecimalNumber(chosen[i].Code)) {
+        if (!common::isWholeDecimalNumber(chosen[i].Code)) {
             return "The department code \"" + chosen[i].Code +
                    "\" is not a whole number; choose the departments again. Nothing was imported.";
         }
@@ -22,10 +22,10 @@ std::optional<std::string> checkUserQuerySettings(const std::string& employeeNum
     return std::nullopt;
 }
 
-std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField, const DepartmentTable& chosen,
-                                               int chosenCount) {
+std::vector<std::string> bioStarUserQueryLines(const common::EmployeeColumn& employeeColumn,
+                                               const DepartmentTable& chosen, int chosenCount) {
     std::vector<std::string> lines{
-        "SELECT U.nUserIdn, U.sUserName,U.nDepartmentIdn,D.sName," + employeeNumberField,
+        "SELECT U.nUserIdn, U.sUserName,U.nDepartmentIdn,D.sName," + employeeColumn.name(),
         "FROM TB_USER U",
         "INNER JOIN TB_USER_DEPT D ON U.nDepartmentIdn = D.nDepartmentIdn",
         "INNER JOIN TB_USER_CUSTOMINFO C ON U.nUserIdn = C.nUserIdn",

@@ -4,6 +4,7 @@
 // are chosen. Settings enter the statement only as one of the twenty column names and as
 // whole decimal numbers; checkUserQuerySettings says which value would not, before any
 // query runs.
+#include "common/EmployeeNumberFields.h"
 #include "rostermill/run/DepartmentRecord.h"
 
 #include <optional>
@@ -17,8 +18,8 @@ namespace rostermill {
 std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField, const DepartmentTable& chosen,
                                                   int chosenCount);
 
-// The statement's lines; call checkUserQuerySettings first.
-std::vector<std::string> bioStarUserQueryLines(const std::string& employeeNumberField, const DepartmentTable& chosen,
-                                               int chosenCount);
+// The statement's lines; the department codes have passed checkUserQuerySettings.
+std::vector<std::string> bioStarUserQueryLines(const common::EmployeeColumn& employeeColumn,
+                                               const DepartmentTable& chosen, int chosenCount);
 
 }  // namespace rostermill

@@ -1,9 +1,9 @@
 #include "rostermill/run/HourwiseConnection.h"
 
+#include "common/OpenErrorText.h"
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
 #include "platform/SecretText.h"
-
 
 #include <exception>
 #include <new>
@@ -26,8 +26,6 @@ std::vector<std::string> hourwiseParams(const std::string& userName, const std::
             "SQLPASSTHRU MODE=SHARED AUTOCOMMIT"};
 }
 
-std::string openErrorText(const std::string& message) { return "Error opening database [" + message + "]"; }
-
 bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages) {
     std::string databasePath;
     std::string databaseServer;
@@ -47,14 +45,7 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
         password = common::UnscramblePassword(settings.Password);
     }
     try {
-        Database2.setConnected(false);
-        Database2.DatabaseName = "HWDB";
-        Database2.DriverName = "INTRBASE";
-        Database2.Exclusive = false;
-        Database2.HandleShared = true;
-        Database2.KeepConnection = true;
-        Database2.LoginPrompt = false;
-        Database2.ReadOnly = false;
+        Database2.Close();
         Database2.Params =
             hourwiseParams(userName, password, serverNamePart(protocol, databaseServer, databasePath, databaseName));
         // From here on the plain password lives in the parameter list alone.
@@ -65,7 +56,7 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
         throw;
     } catch (const std::exception& e) {
         Database2.Close();
-        messages.showError(openErrorText(e.what()));
+        messages.showError(common::openErrorText(e.what()));
         return false;
     }
 }

@@ -32,7 +32,4 @@ std::vector<std::string> hourwiseParams(const std::string& userName, const std::
 
 bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages);
 
-// "Error opening database [" + message + "]"
-std::string openErrorText(const std::string& message);
-
 }  // namespace rostermill

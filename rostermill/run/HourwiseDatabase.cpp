@@ -4,14 +4,6 @@
 
 namespace rostermill {
 
-void HourwiseDatabase::setConnected(bool on) {
-    if (!on) {
-        Close();
-    } else if (!Connected()) {
-        Open();
-    }
-}
-
 std::string HourwiseDatabase::paramValue(const std::string& name) const {
     for (const auto& line : Params) {
         const auto equals = line.find('=');
@@ -21,7 +13,6 @@ std::string HourwiseDatabase::paramValue(const std::string& name) const {
 }
 
 void HourwiseDatabase::Open() {
-    if (DriverName != "INTRBASE") throw platform::FirebirdError("Driver " + DriverName + " is not available.");
     platform::FirebirdLocation location;
     location.service = paramValue("SERVER NAME");
     location.user = paramValue("USER NAME");

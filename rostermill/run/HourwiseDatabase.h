@@ -8,8 +8,9 @@
 // The two pass-through lines a BDE list carries, "SQLQRYMODE=SERVER" and
 // "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", need nothing from the client: Firebird always runs
 // statements on the server, and callers here bracket every change in its own transaction.
-// Of the settings, exclusive, handle sharing and keeping the connection have no Firebird
-// counterpart; login prompt and read only are honoured as off (never prompts, writes).
+// The component's other settings (exclusive off, handles shared, connection kept, no login
+// prompt, not read only, the driver "INTRBASE") are what a Firebird connection is anyway:
+// it never prompts, writes, and is shared by nothing else, so nothing here holds them.
 #include "platform/firebird/FirebirdDatabase.h"
 
 #include <string>
@@ -19,17 +20,8 @@ namespace rostermill {
 
 class HourwiseDatabase {
 public:
-    // Closes the connection when on is false; opening goes through Open().
-    void setConnected(bool on);
     bool Connected() const { return database_.isOpen(); }
 
-    std::string DatabaseName = "HWDB";
-    std::string DriverName = "INTRBASE";
-    bool Exclusive = false;
-    bool HandleShared = true;
-    bool KeepConnection = true;
-    bool LoginPrompt = false;
-    bool ReadOnly = false;
     std::vector<std::string> Params;
 
     // The value of the first parameter line named name (text before the first "="), or

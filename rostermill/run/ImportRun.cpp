@@ -1,5 +1,6 @@
 #include "rostermill/run/ImportRun.h"
 
+#include "common/OpenErrorText.h"
 #include "platform/LocalTime.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
@@ -8,9 +9,7 @@
 #include "rostermill/run/BioStarUserQuery.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/HourwiseConnection.h"
-#include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/ImportValues.h"
-
 
 namespace rostermill {
 
@@ -33,13 +32,15 @@ private:
 
 std::chrono::year_month_day localToday() {
     const platform::LocalDateTime now = platform::localNow();
-    return std::chrono::year_month_day{std::chrono::year{now.year}, std::chrono::month{static_cast<unsigned>(now.month)},
+    return std::chrono::year_month_day{std::chrono::year{now.year},
+                                       std::chrono::month{static_cast<unsigned>(now.month)},
                                        std::chrono::day{static_cast<unsigned>(now.day)}};
 }
 
-ImportRun::ImportRun(ImportEnvironment environment, RostermillState& state, platform::OdbcConnection& ADOConnection1,
-                     HourwiseDatabase& Database2, ImportHost& host)
+ImportRun::ImportRun(common::ProgramEnvironment environment, Today today, RostermillState& state,
+                     platform::OdbcConnection& ADOConnection1, HourwiseDatabase& Database2, ImportHost& host)
     : environment_(std::move(environment)),
+      today_(std::move(today)),
       state_(state),
       ADOConnection1_(ADOConnection1),
       Database2_(Database2),
@@ -58,64 +59,68 @@ ImportOutcome ImportRun::run() {
 }
 
 ImportOutcome ImportRun::runOnce() {
-    // 1. Settings; the column name is written straight back as read.
-    const ImportSettings settings = readImportSettings(environment_.settingsPath);
+    const ImportSettings settings = readSettings();
+    const std::optional<common::EmployeeColumn> column = checkSettings(settings);
+    if (!column) return ImportOutcome::BadSettings;
+    if (!openConnections()) return ImportOutcome::ConnectionFailed;
+    openUserQuery(*column);
+    prepareStatements();
+    importRows(*column);
+    if (counts_.cancelled) return ImportOutcome::Cancelled;
+    finish();
+    return ImportOutcome::Completed;
+}
+
+// The column name is written straight back as read; the chosen departments are parsed
+// into the program-wide tables.
+ImportSettings ImportRun::readSettings() {
+    ImportSettings settings = readImportSettings(environment_.settingsPath);
     state_.DepartmentList = settings.departmentList;
-    const std::string& field = settings.employeeNumberField;
-
-    // Values that cannot enter the user query refuse the run before anything is opened.
-    {
-        PieceTable pieces;
-        int pieceCount = 0;
-        auto chosen = std::make_unique<DepartmentTable>();
-        int chosenCount = 0;
-        SplitList(pieces, pieceCount, settings.departmentList, kDepartmentSeparator);
-        PairDepartments(*chosen, kDepartmentTableSize - 1, chosenCount, pieces, kDepartmentTableSize - 1, pieceCount);
-        if (auto problem = checkUserQuerySettings(field, *chosen, chosenCount)) {
-            host_.showError(*problem);
-            return ImportOutcome::BadSettings;
-        }
-    }
-
-    // 2. BioStar.
-    try {
-        ADOConnection1_.open();
-    } catch (const platform::OdbcError& e) {
-        host_.showError(openErrorText(e.what()));
-        return ImportOutcome::ConnectionFailed;
-    }
-
-    // 3. The attendance database; its own box has been shown when it fails.
-    if (!ConnectDatabase(Database2_, {environment_.programFolder, environment_.registryRoot}, host_)) {
-        return ImportOutcome::ConnectionFailed;
-    }
-
-    // 4. The chosen departments.
     SplitList(state_.ListPieces, state_.PieceCount, state_.DepartmentList, kDepartmentSeparator);
     PairDepartments(state_.ChosenDepartments, kDepartmentTableSize - 1, state_.ChosenCount, state_.ListPieces,
                     kDepartmentTableSize - 1, state_.PieceCount);
+    return settings;
+}
 
-    // 5, 6. The user query.
+// Values that cannot enter the user query refuse the run before anything is opened.
+std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSettings& settings) {
+    if (auto problem =
+            checkUserQuerySettings(settings.employeeNumberField, state_.ChosenDepartments, state_.ChosenCount)) {
+        host_.showError(*problem);
+        return std::nullopt;
+    }
+    return common::EmployeeColumn::named(settings.employeeNumberField);
+}
+
+// BioStar first, then the attendance database, whose own box has been shown when it fails.
+bool ImportRun::openConnections() {
+    try {
+        ADOConnection1_.open();
+    } catch (const platform::OdbcError& e) {
+        host_.showError(common::openErrorText(e.what()));
+        return false;
+    }
+    return ConnectDatabase(Database2_, {environment_.programFolder, environment_.registryRoot}, host_);
+}
+
+void ImportRun::openUserQuery(const common::EmployeeColumn& column) {
     qryBioStarEmp_.close();
     qryBioStarEmp_.clearSql();
-    for (const auto& line : bioStarUserQueryLines(field, state_.ChosenDepartments, state_.ChosenCount)) {
+    for (const auto& line : bioStarUserQueryLines(column, state_.ChosenDepartments, state_.ChosenCount)) {
         qryBioStarEmp_.addLine(line);
     }
     qryBioStarEmp_.open();
     qryBioStarEmp_.first();
+}
 
-    // 7. The statements.
-    prepareStatements();
-
-    // 8, 9.
+void ImportRun::importRows(const common::EmployeeColumn& column) {
     const auto rowCount = static_cast<std::int64_t>(qryBioStarEmp_.rowCount());
     host_.setProgressMaximum(rowCount);
     host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
-    today_ = environment_.today();
+    employmentDate_ = today_();
     counts_.rows = 0;
 
-    // 10.
-    const int employeeColumn = qryBioStarEmp_.columnIndex(field);
+    const int employeeColumn = qryBioStarEmp_.columnIndex(column.name());
     const int nameColumn = qryBioStarEmp_.columnIndex("sUserName");
     const int departmentColumn = qryBioStarEmp_.columnIndex("nDepartmentIdn");
     const int departmentNameColumn = qryBioStarEmp_.columnIndex("sName");
@@ -127,13 +132,17 @@ ImportOutcome ImportRun::runOnce() {
         ++counts_.rows;
         host_.setProgressPosition(counts_.rows);
         if (state_.cancelRequested) {
-            if (host_.askYesNo("Cancel Import ?")) return ImportOutcome::Cancelled;
+            if (host_.askYesNo("Cancel Import ?")) {
+                counts_.cancelled = true;
+                return;
+            }
             state_.cancelRequested = false;
         }
         const std::string employeeNumber = upperCaseAscii(qryBioStarEmp_.text(employeeColumn));
         const std::string name = upperCaseAscii(qryBioStarEmp_.text(nameColumn));
         const std::string departmentCode = upperCaseAscii(qryBioStarEmp_.text(departmentColumn));
         const std::string departmentName = upperCaseAscii(qryBioStarEmp_.text(departmentNameColumn));
+        // A user without an employee number is counted and passed over.
         if (!employeeNumber.empty()) {
             insertEmployee(employeeNumber, name, departmentCode);
             insertCard(employeeNumber);
@@ -141,9 +150,10 @@ ImportOutcome ImportRun::runOnce() {
         }
         qryBioStarEmp_.next();
     }
+}
 
-    // 11.
-    host_.setProgressPosition(rowCount);
+void ImportRun::finish() {
+    host_.setProgressPosition(static_cast<std::int64_t>(qryBioStarEmp_.rowCount()));
     host_.showCloseButton();
     ADOConnection1_.close();
     Database2_.Close();
@@ -155,12 +165,11 @@ ImportOutcome ImportRun::runOnce() {
     host_.processEvents();
     host_.beep();
     host_.sleepMilliseconds(2000);
-    if (upperCaseAscii(environment_.firstArgument) == "AUTO") {
+    if (environment_.runMode() == common::RunMode::Auto) {
         host_.closeMainWindow();
     } else {
         host_.showInformation("Finished\rImported : " + std::to_string(counts_.rows));
     }
-    return ImportOutcome::Completed;
 }
 
 void ImportRun::prepareStatements() {
@@ -212,7 +221,7 @@ void ImportRun::insertEmployee(const std::string& employeeNumber, const std::str
         st.setText("WORKPATTERN", "01");
         st.setText("DISCHARGED", "N");
         st.setText("ISACTIVE", "");
-        st.setDate("EMPLOYMENT_DATE", today_);
+        st.setDate("EMPLOYMENT_DATE", employmentDate_);
         st.setDate("DISCHARGE_DATE", kFarFuture);
         st.setText("DEPARTMENT", department);
         st.setText("COMPANY", "01");

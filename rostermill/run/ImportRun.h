@@ -6,11 +6,7 @@
 // and lets the window handle its events once per row through the host.
 //
 // The main window keeps one ImportRun for the life of the program:
-//   rostermill::ImportRun run({.programFolder = platform::programFolder(),
-//                              .settingsPath = platform::iniPathFor(platform::executablePath()),
-//                              .registryRoot = platform::hklmRoot(),
-//                              .firstArgument = argc > 1 ? argv[1] : ""},
-//                             state, ADOConnection1, Database2, host);
+//   rostermill::ImportRun run(environment, localToday, state, ADOConnection1, Database2, host);
 //   // BitBtn1Click and Timer1Timer:
 //   if (run.isRunning()) return;          // menu actions that use a connection check too
 //   try { run.run(); } catch (const std::exception& e) { boxes.error(e.what()); }
@@ -20,15 +16,19 @@
 // run() as exceptions whose what() is the driver's own text; the window shows it in its
 // standard error box. As the run's own failures do, they leave the connections as they
 // are and the buttons untouched.
+#include "common/EmployeeNumberFields.h"
+#include "common/ProgramEnvironment.h"
 #include "platform/odbc/OdbcQuery.h"
 #include "rostermill/run/HourwiseDatabase.h"
 #include "rostermill/run/HourwiseStatements.h"
 #include "rostermill/run/ImportHost.h"
+#include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/RostermillState.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -41,14 +41,8 @@ namespace rostermill {
 // Today's date on the local clock.
 std::chrono::year_month_day localToday();
 
-struct ImportEnvironment {
-    std::string programFolder;  // with its trailing separator; the connection file's folder
-    std::string settingsPath;   // Rostermill's INI file
-    std::string registryRoot;   // the folder standing for HKEY_LOCAL_MACHINE
-    std::string firstArgument;  // the program's first command-line argument, or empty
-    // Today's date, the employment date of every employee inserted.
-    std::function<std::chrono::year_month_day()> today = localToday;
-};
+// Today's date, the employment date of every employee inserted; tests fix it.
+using Today = std::function<std::chrono::year_month_day()>;
 
 // How a run ended, for callers and tests; the host has been told everything already.
 enum class ImportOutcome {
@@ -63,12 +57,13 @@ enum class ImportOutcome {
 struct ImportCounts {
     std::int64_t rows = 0;           // rows visited, the number reported as "Imported : "
     std::int64_t failedInserts = 0;  // inserts rolled back
+    bool cancelled = false;          // "Cancel Import ?" answered Yes
 };
 
 class ImportRun {
 public:
-    ImportRun(ImportEnvironment environment, RostermillState& state, platform::OdbcConnection& ADOConnection1,
-              HourwiseDatabase& Database2, ImportHost& host);
+    ImportRun(common::ProgramEnvironment environment, Today today, RostermillState& state,
+              platform::OdbcConnection& ADOConnection1, HourwiseDatabase& Database2, ImportHost& host);
     ~ImportRun();
 
     ImportOutcome run();
@@ -80,6 +75,12 @@ public:
 
 private:
     ImportOutcome runOnce();
+    ImportSettings readSettings();
+    std::optional<common::EmployeeColumn> checkSettings(const ImportSettings& settings);
+    bool openConnections();
+    void openUserQuery(const common::EmployeeColumn& column);
+    void importRows(const common::EmployeeColumn& column);
+    void finish();
     void prepareStatements();
     void insertEmployee(const std::string& employeeNumber, const std::string& name, const std::string& department);
     void insertCard(const std::string& employeeNumber);
@@ -87,7 +88,8 @@ private:
     void guarded(std::unique_ptr<platform::FirebirdStatement>& statement, const StatementText& text,
                  const std::function<void(platform::FirebirdStatement&)>& setParameters);
 
-    ImportEnvironment environment_;
+    common::ProgramEnvironment environment_;
+    Today today_;
     RostermillState& state_;
     platform::OdbcConnection& ADOConnection1_;
     HourwiseDatabase& Database2_;
@@ -97,7 +99,7 @@ private:
     std::unique_ptr<platform::FirebirdStatement> qryHWEmpUpdate_;
     std::unique_ptr<platform::FirebirdStatement> qryHWButton_;
     std::unique_ptr<platform::FirebirdStatement> qryHWDept_;
-    std::chrono::year_month_day today_{};
+    std::chrono::year_month_day employmentDate_{};
     ImportCounts counts_;
     bool running_ = false;
 };

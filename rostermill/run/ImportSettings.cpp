@@ -13,11 +13,12 @@ void writeDepartmentList(const std::string& iniPath, const std::string& departme
 }
 
 std::string readEmployeeNumberField(const std::string& iniPath) {
-    return platform::IniFile(iniPath).readString(kSystemSection, kEmployeeNumberFieldKey, kEmployeeNumberFieldDefault);
+    return platform::IniFile(iniPath).readString(kSystemSection, kEmployeeNumberFieldKey,
+                                                 common::EmployeeColumn().name());
 }
 
-void writeEmployeeNumberField(const std::string& iniPath, const std::string& columnName) {
-    platform::IniFile(iniPath).writeString(kSystemSection, kEmployeeNumberFieldKey, columnName);
+void writeEmployeeNumberField(const std::string& iniPath, const common::EmployeeColumn& column) {
+    platform::IniFile(iniPath).writeString(kSystemSection, kEmployeeNumberFieldKey, column.name());
 }
 
 ImportSettings readImportSettings(const std::string& iniPath) {
@@ -25,7 +26,7 @@ ImportSettings readImportSettings(const std::string& iniPath) {
     ImportSettings settings;
     settings.departmentList = file.readString(kDepartmentsSection, kDepartmentNamesKey, kDepartmentNamesDefault);
     settings.employeeNumberField =
-        file.readString(kSystemSection, kEmployeeNumberFieldKey, kEmployeeNumberFieldDefault);
+        file.readString(kSystemSection, kEmployeeNumberFieldKey, common::EmployeeColumn().name());
     file.writeString(kSystemSection, kEmployeeNumberFieldKey, settings.employeeNumberField);
     return settings;
 }

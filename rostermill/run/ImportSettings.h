@@ -3,6 +3,7 @@
 // its sections, keys and defaults in one place, and the reads and writes the import run
 // and the dialogs make. Every call opens the file, does its part and closes it again.
 // A write that fails throws platform::IniWriteError, which ends the action that wrote.
+#include "common/EmployeeNumberFields.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/DepartmentRecord.h"
 
@@ -15,15 +16,15 @@ inline constexpr const char* kDepartmentNamesKey = "Department names";
 inline constexpr const char* kDepartmentNamesDefault = "";
 inline constexpr const char* kSystemSection = "System";
 inline constexpr const char* kEmployeeNumberFieldKey = "Employee Number Field Name";
-inline constexpr const char* kEmployeeNumberFieldDefault = "sFieldValue1";
 
 // "Department names" of "Departments" (default empty).
 std::string readDepartmentList(const std::string& iniPath);
 void writeDepartmentList(const std::string& iniPath, const std::string& departmentList);
 
-// "Employee Number Field Name" of "System" (default "sFieldValue1").
+// "Employee Number Field Name" of "System" as stored (default "sFieldValue1"); the text may
+// name no column of the twenty.
 std::string readEmployeeNumberField(const std::string& iniPath);
-void writeEmployeeNumberField(const std::string& iniPath, const std::string& columnName);
+void writeEmployeeNumberField(const std::string& iniPath, const common::EmployeeColumn& column);
 
 // What the import run reads at its start: the department list, and the column name,
 // which is written straight back as read so that the file always holds the key.

@@ -13,8 +13,4 @@ using platform::upperCaseAscii;
 // a number of 8 or more characters is used unchanged.
 std::string cardNumberFor(const std::string& employeeNumber);
 
-// An optional "-" and then one or more decimal digits, nothing else: the only form in
-// which a stored department code may enter the user query.
-bool isWholeDecimalNumber(const std::string& text);
-
 }  // namespace rostermill

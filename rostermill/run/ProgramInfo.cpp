@@ -1,7 +1,6 @@
 #include "rostermill/run/ProgramInfo.h"
 
 #include "common/BuildSettings.h"
-#include "platform/AsciiText.h"
 
 namespace rostermill {
 
@@ -20,10 +19,6 @@ std::string commandLineHelp() {
            "\n"
            "  --help     print this text and exit\n"
            "  --version  print the program's version caption and exit\n";
-}
-
-bool isAutoMode(const std::vector<std::string>& arguments) {
-    return !arguments.empty() && platform::equalsIgnoringAsciiCase(arguments.front(), "AUTO");
 }
 
 }  // namespace rostermill

@@ -15,8 +15,4 @@ std::string versionCaption();
 // The explanation of AUTO, printed by --help.
 std::string commandLineHelp();
 
-// AUTO mode: the first argument, its ASCII letters upper-cased, is exactly "AUTO".
-// Later arguments never count.
-bool isAutoMode(const std::vector<std::string>& arguments);
-
 }  // namespace rostermill

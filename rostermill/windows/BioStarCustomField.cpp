@@ -59,10 +59,8 @@ void TfrmCustomFieldSelection::FormCreate() {
 }
 
 void TfrmCustomFieldSelection::SpeedButton1Click() {
-    const int index = cbbCustomField->currentIndex();
-    if (index >= 0 && index < common::kEmployeeNumberFieldCount) {
-        writeEmployeeNumberField(iniPath_, common::EmployeeNumberFields()[static_cast<std::size_t>(index)].columnName);
-    }
+    if (auto column = common::EmployeeColumn::atIndex(cbbCustomField->currentIndex()))
+        writeEmployeeNumberField(iniPath_, *column);
     close();
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/BioStarConnectionString.h"
+#include "common/OpenErrorText.h"
 #include "platform/odbc/ConnectionString.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/HourwiseConnection.h"
@@ -92,13 +93,8 @@ Tmain_frm::Tmain_frm(RostermillEnvironment environment, QWidget* parent)
       qryBioStarDepartments(ADOConnection1),
       environment_(std::move(environment)),
       state_(std::make_unique<RostermillState>()) {
-    ImportEnvironment importEnvironment;
-    importEnvironment.programFolder = environment_.programFolder;
-    importEnvironment.settingsPath = environment_.iniPath;
-    importEnvironment.registryRoot = environment_.registryRoot;
-    importEnvironment.firstArgument = environment_.arguments.empty() ? std::string() : environment_.arguments.front();
-    if (environment_.today) importEnvironment.today = environment_.today;
-    importRun_ = std::make_unique<ImportRun>(importEnvironment, *state_, ADOConnection1, Database2, *this);
+    importRun_ =
+        std::make_unique<ImportRun>(environment_, environment_.today, *state_, ADOConnection1, Database2, *this);
     buildWindow();
 }
 
@@ -176,7 +172,7 @@ void Tmain_frm::buildWindow() {
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
-bool Tmain_frm::autoMode() const { return isAutoMode(environment_.arguments); }
+bool Tmain_frm::autoMode() const { return environment_.runMode() == common::RunMode::Auto; }
 
 void Tmain_frm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -271,7 +267,7 @@ void Tmain_frm::DEPARTMENTS1Click() {
     try {
         ADOConnection1.open();
     } catch (const std::exception& e) {
-        showError(openErrorText(e.what()));
+        showError(common::openErrorText(e.what()));
         return;
     }
     DialogScope scope(*this);
@@ -293,22 +289,22 @@ void Tmain_frm::DEPARTMENTS1Click() {
         department.Name = qryBioStarDepartments.text("sName");
     }
 
-    s.DepartmentList = readDepartmentList(environment_.iniPath);
-    writeDepartmentList(environment_.iniPath, s.DepartmentList);
+    s.DepartmentList = readDepartmentList(environment_.settingsPath);
+    writeDepartmentList(environment_.settingsPath, s.DepartmentList);
     SplitList(s.ListPieces, s.PieceCount, s.DepartmentList, kDepartmentSeparator);
     PairDepartments(s.ChosenDepartments, kDepartmentTableSize - 1, s.ChosenCount, s.ListPieces,
                     kDepartmentTableSize - 1, s.PieceCount);
 
     if (dialog->exec() == QDialog::Accepted) {
-        writeDepartmentList(environment_.iniPath, s.DepartmentList);
-        s.DepartmentList = readDepartmentList(environment_.iniPath);
+        writeDepartmentList(environment_.settingsPath, s.DepartmentList);
+        s.DepartmentList = readDepartmentList(environment_.settingsPath);
     }
     qryBioStarDepartments.close();
     ADOConnection1.close();
 }
 
 void Tmain_frm::EmployeeNumberField1Click() {
-    auto* dialog = new TfrmCustomFieldSelection(environment_.iniPath, boxes(), this);
+    auto* dialog = new TfrmCustomFieldSelection(environment_.settingsPath, boxes(), this);
     dialog->show();
 }
 

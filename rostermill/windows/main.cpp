@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramPaths.h"
-#include "platform/Registry.h"
+#include "common/ProgramEnvironment.h"
 #include "rostermill/run/ProgramInfo.h"
 #include "rostermill/windows/RostermillEnvironment.h"
 #include "rostermill/windows/RostermillMain.h"
@@ -30,11 +29,8 @@ int main(int argc, char** argv) {
     ui::QtMessageBoxes boxes;
 
     rostermill::RostermillEnvironment environment;
-    const std::string executable = platform::executablePath();
-    environment.programFolder = platform::folderOf(executable);
-    environment.iniPath = platform::iniPathFor(executable);
-    environment.registryRoot = platform::hklmRoot();
-    for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
+    // After QApplication has taken its own options out of argv.
+    static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.boxes = &boxes;
 
     rostermill::Tmain_frm window(environment);

@@ -14,7 +14,7 @@ TEST(EmployeeNumberFields, TwentyColumnsWithTheirLabelsInIndexOrder) {
         EXPECT_EQ(fields[i].columnName, "sFieldValue" + std::to_string(i + 1));
         EXPECT_EQ(fields[i].label, "Custom Field " + std::to_string(i + 1));
     }
-    EXPECT_EQ(FindEmployeeNumberField(common::kDefaultEmployeeNumberField), 0);
+    EXPECT_EQ(FindEmployeeNumberField(common::EmployeeColumn().name()), 0);
 }
 
 struct FindCase {
@@ -29,6 +29,21 @@ class FindEmployeeNumberFieldTest : public ::testing::TestWithParam<FindCase> {}
 
 TEST_P(FindEmployeeNumberFieldTest, MatchesWholeNameExactly) {
     EXPECT_EQ(FindEmployeeNumberField(GetParam().column), GetParam().index);
+    // A column for a statement exists for exactly the names the lookup finds.
+    const auto column = common::EmployeeColumn::named(GetParam().column);
+    ASSERT_EQ(column.has_value(), GetParam().index >= 0);
+    if (column) {
+        EXPECT_EQ(column->index(), GetParam().index);
+        EXPECT_EQ(column->name(), GetParam().column);
+    }
+}
+
+TEST(EmployeeColumn, DefaultsToTheFirstColumnAndKnowsOnlyTheTwentyIndexes) {
+    EXPECT_EQ(common::EmployeeColumn().name(), "sFieldValue1");
+    EXPECT_EQ(common::EmployeeColumn().label(), "Custom Field 1");
+    EXPECT_EQ(common::EmployeeColumn::atIndex(19)->name(), "sFieldValue20");
+    EXPECT_FALSE(common::EmployeeColumn::atIndex(-1));
+    EXPECT_FALSE(common::EmployeeColumn::atIndex(20));
 }
 
 INSTANTIATE_TEST_SUITE_P(

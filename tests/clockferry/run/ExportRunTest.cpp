@@ -61,28 +61,33 @@ protected:
     ExportRunTest() : db(dir.file("BioStar.db")), connection(db.connectionString()) {
         db.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .customFields = {{1, "1234"}}});
         db.addUser({.userIdn = 2, .userId = "8", .name = "Bob", .customFields = {{1, "55"}}});
-        state.punchLoaderPath = dir.file("punch loader.sh");
+        state.punchLoader.path = dir.file("punch loader.sh");
     }
 
     std::string iniPath() const { return dir.file("Clockferry.INI"); }
     std::string clockPath() const { return dir.file("Clocks.dat"); }
+    common::ProgramEnvironment environmentWith(const std::string& firstArgument) const {
+        common::ProgramEnvironment environment{dir.path(), iniPath(), dir.path(), {}};
+        if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
+        return environment;
+    }
     std::int64_t storedLastId() const { return platform::IniFile(iniPath()).readInteger("Data File", "Last ID", -1); }
 
     ExportOutcome runExport(const ExportRequest& request = {}, const std::string& firstArgument = "") {
-        ExportRun run({dir.path(), iniPath(), firstArgument}, state, connection, host);
+        ExportRun run(environmentWith(firstArgument), state, connection, host);
         return run.run(request);
     }
 
     // A Punch Loader that writes its arguments, one a line, next to itself.
     void installPunchLoader() {
-        writeFile(state.punchLoaderPath,
+        writeFile(state.punchLoader.path,
                   "#!/bin/sh\n"
                   "out=\"$(dirname \"$0\")/args.txt\"\n"
                   ": > \"$out.tmp\"\n"
                   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
                   "mv \"$out.tmp\" \"$out\"\n");
-        chmod(state.punchLoaderPath.c_str(), 0755);
-        state.runPunchLoader = true;
+        chmod(state.punchLoader.path.c_str(), 0755);
+        state.punchLoader.run = true;
     }
 
     testing_support::TempDir dir;
@@ -197,8 +202,6 @@ TEST_F(ExportRunTest, OnlyConfiguredReadersAreAskedForInSectionOrder) {
                   {.logIdn = 2, .dateTime = kNoon2010, .readerIdn = 99, .userId = 7},
                   {.logIdn = 3, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7}});
     EXPECT_EQ(runExport(), ExportOutcome::Completed);
-    EXPECT_EQ(EventQueryLines(ExportKind::NewClockings, "sFieldValue1", "43", "542,17")[5],
-              " (nReaderIdn IN (542,17)) AND ");
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 I 0000000017") + kLineEnd +
                                          "00001234 01/01/2010 12:00:00 O 0000000542" + kLineEnd);
     ASSERT_EQ(state.readers.count(), 2u);
@@ -248,7 +251,7 @@ TEST_P(ExportRunPunchLoader, StartedWithTheClockFileAndItsWordsAsSeparateArgumen
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + clockFile + "\r\n");
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
     installPunchLoader();
-    state.runPunchLoaderMinimized = c.minimized;
+    state.punchLoader.minimized = c.minimized;
     EXPECT_EQ(runExport(), ExportOutcome::Completed);
     ASSERT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
     std::string expected = clockFile + "\n";
@@ -412,7 +415,7 @@ TEST_F(ExportRunTest, NoReaderShowsTheErrorAndTheReaderSetupAfterWritingTheKeysB
 TEST_F(ExportRunTest, ARunStartedFromItsOwnEventPumpingIsRefused) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    ExportRun run({dir.path(), iniPath(), ""}, state, connection, host);
+    ExportRun run(environmentWith(""), state, connection, host);
     std::vector<ExportOutcome> inner;
     bool runningInside = false;
     host.onPump = [&](int) {

@@ -31,8 +31,8 @@
 namespace {
 
 using clockferry::ExportOutcome;
-using clockferry::RunMode;
 using clockferry::Tmain_frm;
+using common::RunMode;
 using window_tests::waitUntil;
 using window_tests::whenDialogShows;
 
@@ -62,7 +62,7 @@ protected:
                           .tnaEvent = 0});
         ini().writeString("Readers", "542", "OUT");
         environment.programFolder = dir.path();
-        environment.iniPath = dir.file("Clockferry.INI");
+        environment.settingsPath = dir.file("Clockferry.INI");
         environment.registryRoot = registryRoot();
         environment.boxes = &boxes;
         environment.today = [] { return QDate(2010, 3, 15); };

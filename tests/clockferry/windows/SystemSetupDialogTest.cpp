@@ -33,7 +33,7 @@ protected:
     SystemSetupDialog() : connection(kConnection) {
         std::filesystem::create_directories(registryRoot());
         environment.programFolder = dir.path();
-        environment.iniPath = dir.file("Clockferry.INI");
+        environment.settingsPath = dir.file("Clockferry.INI");
         environment.registryRoot = registryRoot();
         environment.boxes = &boxes;
         environment.buildConnectionString = [this](QWidget*, const std::string& initial) {
@@ -44,7 +44,7 @@ protected:
     }
 
     std::string registryRoot() const { return dir.file("hklm"); }
-    platform::IniFile ini() const { return platform::IniFile(environment.iniPath); }
+    platform::IniFile ini() const { return platform::IniFile(environment.settingsPath); }
     std::string eventCodes() const { return ini().readString("Event Codes", "Events to process", "<missing>"); }
 
     std::unique_ptr<common::TRegistryStore> loadStore() {
@@ -99,8 +99,8 @@ TEST_F(SystemSetupDialog, ShowsTheSettingsAndRefreshesTheValuesInMemory) {
     EXPECT_EQ(form.edConnectionString->text().toStdString(), platform::maskConnectionStringPasswords(kConnection));
     EXPECT_EQ(form.edConnectionString->text().indexOf("s3cret"), -1);
     EXPECT_FALSE(form.ConnectionStringChanged);
-    EXPECT_TRUE(state.runPunchLoader);
-    EXPECT_EQ(state.punchLoaderPath, "/opt/hw/Punchloader");
+    EXPECT_TRUE(state.punchLoader.run);
+    EXPECT_EQ(state.punchLoader.path, "/opt/hw/Punchloader");
     EXPECT_EQ(state.delaySeconds, 120);
 }
 
@@ -180,8 +180,8 @@ TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
     EXPECT_TRUE(settings.readBool("Interface", "Run Punch Loader Minimized", false));
     EXPECT_EQ(settings.readString("System", "Employee Number Field Name", ""), "sFieldValue20");
     EXPECT_EQ(settings.readInteger("Auto Download", "Delay", 0), 600);
-    EXPECT_TRUE(state.runPunchLoader && state.runPunchLoaderMinimized);
-    EXPECT_EQ(state.punchLoaderPath, "/srv/Punchloader");
+    EXPECT_TRUE(state.punchLoader.run && state.punchLoader.minimized);
+    EXPECT_EQ(state.punchLoader.path, "/srv/Punchloader");
     EXPECT_EQ(state.delaySeconds, 600);
     EXPECT_EQ(common::UnscramblePassword(loadStore()->Password), "masterkey");
 }
@@ -241,8 +241,8 @@ TEST_F(SystemSetupDialog, AColumnOutsideTheTwentyShowsNoSelectionAndIsKept) {
 
 TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
     auto& form = open();
-    std::filesystem::remove(environment.iniPath);
-    std::filesystem::create_directory(environment.iniPath);  // the settings file cannot be written
+    std::filesystem::remove(environment.settingsPath);
+    std::filesystem::create_directory(environment.settingsPath);  // the settings file cannot be written
     form.BitBtn1Click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(form.result(), QDialog::Accepted);

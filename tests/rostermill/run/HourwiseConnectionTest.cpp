@@ -58,13 +58,6 @@ TEST_P(ParamsTest, ExactlyFiveLines) {
               (std::vector<std::string>{std::string("USER NAME=") + row.user, std::string("PASSWORD=") + row.password,
                                         "SERVER NAME=" + program.path() + "MISSING.FDB", "SQLQRYMODE=SERVER",
                                         "SQLPASSTHRU MODE=SHARED AUTOCOMMIT"}));
-    EXPECT_EQ(Database2.DatabaseName, "HWDB");
-    EXPECT_EQ(Database2.DriverName, "INTRBASE");
-    EXPECT_FALSE(Database2.Exclusive);
-    EXPECT_TRUE(Database2.HandleShared);
-    EXPECT_TRUE(Database2.KeepConnection);
-    EXPECT_FALSE(Database2.LoginPrompt);
-    EXPECT_FALSE(Database2.ReadOnly);
     ASSERT_EQ(host.errors.size(), 1u);
     // The password never reaches the box.
     if (*row.password) {

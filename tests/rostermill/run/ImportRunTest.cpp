@@ -75,12 +75,10 @@ protected:
     std::string iniPath() const { return program.file("Rostermill.INI"); }
 
     ImportRun& importRun(const std::string& firstArgument = "") {
-        run = std::make_unique<ImportRun>(ImportEnvironment{.programFolder = program.path(),
-                                                            .settingsPath = iniPath(),
-                                                            .registryRoot = hklm.path(),
-                                                            .firstArgument = firstArgument,
-                                                            .today = [] { return kToday; }},
-                                          *state, ADOConnection1, Database2, host);
+        common::ProgramEnvironment environment{program.path(), iniPath(), hklm.path(), {}};
+        if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
+        run = std::make_unique<ImportRun>(
+            environment, [] { return kToday; }, *state, ADOConnection1, Database2, host);
         return *run;
     }
 
@@ -344,13 +342,13 @@ TEST(BioStarUserQueryTest, LinesWithAndWithoutFilter) {
                                         "FROM TB_USER U",
                                         "INNER JOIN TB_USER_DEPT D ON U.nDepartmentIdn = D.nDepartmentIdn",
                                         "INNER JOIN TB_USER_CUSTOMINFO C ON U.nUserIdn = C.nUserIdn"};
-    EXPECT_EQ(bioStarUserQueryLines("sFieldValue3", *chosen, 0), head);
+    EXPECT_EQ(bioStarUserQueryLines(*common::EmployeeColumn::named("sFieldValue3"), *chosen, 0), head);
     auto one = head;
     one.push_back("WHERE U.nDepartmentIdn IN ('12')");
-    EXPECT_EQ(bioStarUserQueryLines("sFieldValue3", *chosen, 1), one);
+    EXPECT_EQ(bioStarUserQueryLines(*common::EmployeeColumn::named("sFieldValue3"), *chosen, 1), one);
     auto two = head;
     two.push_back("WHERE U.nDepartmentIdn IN ('12','7')");
-    EXPECT_EQ(bioStarUserQueryLines("sFieldValue3", *chosen, 2), two);
+    EXPECT_EQ(bioStarUserQueryLines(*common::EmployeeColumn::named("sFieldValue3"), *chosen, 2), two);
 }
 
 struct ValueCase {
@@ -370,14 +368,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, CardNumberTest,
                                            ValueCase{"Letters", "AB12", "0000AB12"}, ValueCase{"One", "7", "00000007"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UpperCaseTest, OnlyAsciiLetters) {
-    EXPECT_EQ(upperCaseAscii("ab12 z\xE9\xC3\xA9~{"), "AB12 Z\xE9\xC3\xA9~{");
-    EXPECT_TRUE(isWholeDecimalNumber("12"));
-    EXPECT_TRUE(isWholeDecimalNumber("-3"));
-    EXPECT_FALSE(isWholeDecimalNumber(""));
-    EXPECT_FALSE(isWholeDecimalNumber("-"));
-    EXPECT_FALSE(isWholeDecimalNumber(" 3"));
-    EXPECT_FALSE(isWholeDecimalNumber("3a"));
-}
+TEST(UpperCaseTest, OnlyAsciiLetters) { EXPECT_EQ(upperCaseAscii("ab12 z\xE9\xC3\xA9~{"), "AB12 Z\xE9\xC3\xA9~{"); }
 
 }  // namespace

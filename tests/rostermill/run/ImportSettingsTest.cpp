@@ -126,7 +126,7 @@ TEST(ImportSettingsFile, StoredValuesAreReadAsTheyAre) {
     EXPECT_EQ(settings.departmentList, "3,Sales,7,Workshop,");
     EXPECT_EQ(settings.employeeNumberField, "sFieldValue7");
     writeDepartmentList(ini, "1,One,");
-    writeEmployeeNumberField(ini, "sFieldValue20");
+    writeEmployeeNumberField(ini, *common::EmployeeColumn::atIndex(19));
     EXPECT_EQ(readDepartmentList(ini), "1,One,");
     EXPECT_EQ(readEmployeeNumberField(ini), "sFieldValue20");
 }

@@ -157,12 +157,9 @@ TEST_F(LoopbackServerTest, ImportRunsOverTcpIp) {
     biostar.addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "42"}}});
     platform::OdbcConnection ADOConnection1(biostar.connectionString());
     auto state = std::make_unique<RostermillState>();
-    ImportRun run({.programFolder = program.path(),
-                   .settingsPath = program.file("Rostermill.INI"),
-                   .registryRoot = hklm.path(),
-                   .firstArgument = "AUTO",
-                   .today = [] { return std::chrono::year{2026} / 1 / 2; }},
-                  *state, ADOConnection1, Database2, host);
+    ImportRun run(
+        common::ProgramEnvironment{program.path(), program.file("Rostermill.INI"), hklm.path(), {"AUTO"}},
+        [] { return std::chrono::year{2026} / 1 / 2; }, *state, ADOConnection1, Database2, host);
     EXPECT_EQ(run.run(), ImportOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     platform::FirebirdDatabase check;
@@ -199,12 +196,9 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     }
     platform::OdbcConnection ADOConnection1(biostar.connectionString());
     auto state = std::make_unique<RostermillState>();
-    ImportRun run({.programFolder = program.path(),
-                   .settingsPath = program.file("Rostermill.INI"),
-                   .registryRoot = hklm.path(),
-                   .firstArgument = "",
-                   .today = [] { return std::chrono::year{2026} / 1 / 2; }},
-                  *state, ADOConnection1, Database2, host);
+    ImportRun run(
+        common::ProgramEnvironment{program.path(), program.file("Rostermill.INI"), hklm.path(), {}},
+        [] { return std::chrono::year{2026} / 1 / 2; }, *state, ADOConnection1, Database2, host);
     const std::string service = "localhost:" + databasePath;
     host.onPump = [&](int pump) {
         if (pump == 2) forceShutdown(service, sysdba, false);

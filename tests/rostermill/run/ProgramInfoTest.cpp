@@ -17,13 +17,4 @@ TEST(RostermillProgramInfo, HelpExplainsAuto) {
     EXPECT_EQ(help.find("TIMED"), std::string::npos) << "Rostermill has no timed mode";
 }
 
-TEST(RostermillProgramInfo, OnlyTheFirstArgumentUpperCasedCounts) {
-    using V = std::vector<std::string>;
-    EXPECT_TRUE(rostermill::isAutoMode(V{"aUtO"}));
-    EXPECT_FALSE(rostermill::isAutoMode(V{}));
-    EXPECT_FALSE(rostermill::isAutoMode(V{" AUTO"}));
-    EXPECT_FALSE(rostermill::isAutoMode(V{"AUTO\xC3\xA9"}));
-    EXPECT_FALSE(rostermill::isAutoMode(V{"-", "AUTO"}));
-}
-
 }  // namespace

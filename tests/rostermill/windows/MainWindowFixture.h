@@ -79,7 +79,7 @@ protected:
     rostermill::RostermillEnvironment environment(std::vector<std::string> arguments) {
         rostermill::RostermillEnvironment e;
         e.programFolder = dir.path();
-        e.iniPath = iniPath();
+        e.settingsPath = iniPath();
         e.registryRoot = registryRoot;
         e.arguments = std::move(arguments);
         e.boxes = &boxes;

@@ -1,0 +1,26 @@
+#pragma once
+// What a program takes from the process it runs in: its folder, its settings file, the
+// folder standing for HKEY_LOCAL_MACHINE and its command line. main() fills it from the
+// running process; tests give a temporary folder of their own. The runs take it as it is,
+// and each program's windows extend it with what only windows need.
+#include "common/RunMode.h"
+
+#include <string>
+#include <vector>
+
+namespace common {
+
+struct ProgramEnvironment {
+    std::string programFolder;           // with its trailing separator
+    std::string settingsPath;            // the program's INI file
+    std::string registryRoot;            // the folder standing for HKEY_LOCAL_MACHINE
+    std::vector<std::string> arguments;  // the command line after the program name
+
+    RunMode runMode() const { return runModeOf(arguments); }
+};
+
+// The environment of the running process: the executable's folder, its INI file, the
+// registry folder ($HKLM_ROOT or the built-in default) and the arguments after argv[0].
+ProgramEnvironment processEnvironment(int argc, char** argv);
+
+}  // namespace common
