@@ -114,12 +114,8 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(testButton, &QPushButton::clicked, this, guarded(boxes_, [this] { testConnectionClicked(); }));
-    connect(databaseBrowse, &QToolButton::clicked, this, guarded(boxes_, [this] {
-                const QString path =
-                    QFileDialog::getOpenFileName(this, QStringLiteral("Database file"), databaseEdit_->text());
-                if (!path.isEmpty()) databaseEdit_->setText(path);
-            }));
+    connect(testButton, &QPushButton::clicked, this, [this] { testConnectionClicked(); });
+    connect(databaseBrowse, &QToolButton::clicked, this, [this] { browseDatabaseClicked(); });
     for (QRadioButton* choice : {driverChoice_, dataSourceChoice_}) {
         connect(choice, &QRadioButton::toggled, this, [this] { updateState(); });
     }
@@ -165,25 +161,34 @@ void ConnectionStringDialog::setConnectionString(const std::string& text) {
 }
 
 void ConnectionStringDialog::testConnectionClicked() {
-    const std::string text = connectionString();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    platform::ConnectionTestResult result;
-    try {
-        result = platform::testConnection(text);
-    } catch (...) {
+    ui::runGuarded(boxes_, [&] {
+        const std::string text = connectionString();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        platform::ConnectionTestResult result;
+        try {
+            result = platform::testConnection(text);
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
         QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
-    // Real boxes go over this dialog rather than over the window that opened it, where they
-    // could end up behind it; any other boxes (a test's) are used as given.
-    QtMessageBoxes overThisDialog(this);
-    MessageBoxes& boxes = dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
-    if (result.succeeded) {
-        boxes.information("Test connection succeeded.");
-    } else {
-        boxes.error("Test connection failed.\n" + result.message);
-    }
+        // Real boxes go over this dialog rather than over the window that opened it, where they
+        // could end up behind it; any other boxes (a test's) are used as given.
+        QtMessageBoxes overThisDialog(this);
+        MessageBoxes& boxes = dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
+        if (result.succeeded) {
+            boxes.information("Test connection succeeded.");
+        } else {
+            boxes.error("Test connection failed.\n" + result.message);
+        }
+    });
+}
+
+void ConnectionStringDialog::browseDatabaseClicked() {
+    runGuarded(boxes_, [&] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Database file"), databaseEdit_->text());
+        if (!path.isEmpty()) databaseEdit_->setText(path);
+    });
 }
 
 void ConnectionStringDialog::updateState() {

@@ -46,6 +46,8 @@ public:
 
     // The "Test connection" button's action: opens the current string and shows the answer.
     void testConnectionClicked();
+    // The database box's browse button: a file dialog for the database file.
+    void browseDatabaseClicked();
 
 private:
     void updateState();

@@ -1,18 +1,19 @@
 #pragma once
-// Every window handler runs inside runGuarded (or is connected through guarded), so that a
-// failure the handler does not expect ends the handler where it happens and is shown in one
-// standard error box, and no exception ever crosses Qt's event loop (which Qt does not
-// support). Failures a handler expects it still catches and reports itself.
+// The one convention of both programs: every window handler runs its own body inside
+// runGuarded, so that a failure the handler does not expect ends the handler where it
+// happens and is shown in one standard error box, whoever called the handler (a control, a
+// timer, another handler or a test), and no exception ever crosses Qt's event loop (which Qt
+// does not support). Controls are connected to handlers plainly. Failures a handler expects
+// it still catches and reports itself.
 //
-//     connect(SpeedButton1, &QToolButton::clicked, this,
-//             ui::guarded(boxes_, [this] { BitBtn1Click(); }));
-//     // or, inside a slot:
-//     ui::runGuarded(boxes_, [&] { BitBtn1Click(); });
+//     void Tmain_frm::BitBtn1Click() {
+//         ui::runGuarded(boxes_, [&] { ... });
+//     }
+//     connect(SpeedButton1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
 #include "ui/MessageBoxes.h"
 
 #include <exception>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace ui {
@@ -37,23 +38,6 @@ bool runGuarded(MessageBoxes& boxes, Body&& body) noexcept {
         showFailure(boxes, std::current_exception());
         return false;
     }
-}
-
-// Wraps a handler for connect(): the returned callable takes the signal's arguments and runs
-// the handler guarded, passing them on when the handler takes them all and calling it
-// without arguments otherwise (so a no-argument handler fits clicked(bool)). The boxes must
-// outlive the connection (a window's own member boxes do).
-template <class Handler>
-auto guarded(MessageBoxes& boxes, Handler handler) {
-    return [&boxes, handler = std::move(handler)](auto&&... arguments) mutable {
-        runGuarded(boxes, [&] {
-            if constexpr (std::is_invocable_v<Handler&, decltype(arguments)...>) {
-                handler(std::forward<decltype(arguments)>(arguments)...);
-            } else {
-                handler();
-            }
-        });
-    };
 }
 
 }  // namespace ui

@@ -149,8 +149,7 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(edConnectionString, &QLineEdit::textChanged, this, [this] { ComboBox1Change(); });
     connect(seDelayTime, &QSpinBox::valueChanged, this, [this] { seDelayTimeChange(); });
-    connect(edPunchloaderLocationBrowse, &QToolButton::clicked, this,
-            ui::guarded(*environment_.boxes, [this] { browsePunchloader(); }));
+    connect(edPunchloaderLocationBrowse, &QToolButton::clicked, this, [this] { browsePunchloader(); });
 }
 
 void TfrmSytemSetup::showEvent(QShowEvent* event) {
@@ -245,15 +244,17 @@ void TfrmSytemSetup::seDelayTimeChange() {
 }
 
 void TfrmSytemSetup::browsePunchloader() {
-    // Programs carry no ".exe" here: the filter shows executable files of any name.
-    QFileDialog dialog(this, "Punch Loader location");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString("All programs (*%1)").arg(platform::executableSuffix()));
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
-    dialog.setDefaultSuffix(QString::fromLatin1(platform::executableSuffix()));
-    if (!edPunchloaderLocation->text().isEmpty()) dialog.selectFile(edPunchloaderLocation->text());
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edPunchloaderLocation->setText(dialog.selectedFiles().front());
+    ui::runGuarded(*environment_.boxes, [&] {
+        // Programs carry no ".exe" here: the filter shows executable files of any name.
+        QFileDialog dialog(this, "Punch Loader location");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QString("All programs (*%1)").arg(platform::executableSuffix()));
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+        dialog.setDefaultSuffix(QString::fromLatin1(platform::executableSuffix()));
+        if (!edPunchloaderLocation->text().isEmpty()) dialog.selectFile(edPunchloaderLocation->text());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            edPunchloaderLocation->setText(dialog.selectedFiles().front());
+    });
 }
 
 }  // namespace clockferry

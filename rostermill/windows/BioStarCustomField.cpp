@@ -46,24 +46,30 @@ TfrmCustomFieldSelection::TfrmCustomFieldSelection(std::string iniPath, ui::Mess
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { SpeedButton2Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
 
     setFixedSize(sizeHint().expandedTo(QSize(330, 110)));
-    ui::runGuarded(boxes_, [this] { FormCreate(); });
+    FormCreate();
 }
 
 void TfrmCustomFieldSelection::FormCreate() {
-    cbbCustomField->setCurrentIndex(-1);
-    cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(readEmployeeNumberField(iniPath_)));
+    ui::runGuarded(boxes_, [&] {
+        cbbCustomField->setCurrentIndex(-1);
+        cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(readEmployeeNumberField(iniPath_)));
+    });
 }
 
 void TfrmCustomFieldSelection::SpeedButton1Click() {
-    if (auto column = common::EmployeeColumn::atIndex(cbbCustomField->currentIndex()))
-        writeEmployeeNumberField(iniPath_, *column);
-    close();
+    ui::runGuarded(boxes_, [&] {
+        if (auto column = common::EmployeeColumn::atIndex(cbbCustomField->currentIndex()))
+            writeEmployeeNumberField(iniPath_, *column);
+        close();
+    });
 }
 
-void TfrmCustomFieldSelection::SpeedButton2Click() { close(); }
+void TfrmCustomFieldSelection::SpeedButton2Click() {
+    ui::runGuarded(boxes_, [&] { close(); });
+}
 
 }  // namespace rostermill

@@ -82,28 +82,30 @@ TfrmDepartmentSelection::TfrmDepartmentSelection(std::span<DepartmentRecord> ava
     ExcludeBtn1->setEnabled(b.exclude);
     ExAllBtn1->setEnabled(b.excludeAll);
 
-    connect(IncludeBtn1, &QPushButton::clicked, this, ui::guarded(boxes_, [this] { IncludeBtn1Click(); }));
-    connect(ExcludeBtn1, &QPushButton::clicked, this, ui::guarded(boxes_, [this] { ExcludeBtn1Click(); }));
-    connect(IncAllBtn1, &QPushButton::clicked, this, ui::guarded(boxes_, [this] { IncAllBtn1Click(); }));
-    connect(ExAllBtn1, &QPushButton::clicked, this, ui::guarded(boxes_, [this] { ExAllBtn1Click(); }));
-    connect(srcList, &QListWidget::itemDoubleClicked, this, ui::guarded(boxes_, [this] { IncludeBtn1Click(); }));
-    connect(dstList, &QListWidget::itemDoubleClicked, this, ui::guarded(boxes_, [this] { ExcludeBtn1Click(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { SpeedButton2Click(); }));
+    connect(IncludeBtn1, &QPushButton::clicked, this, [this] { IncludeBtn1Click(); });
+    connect(ExcludeBtn1, &QPushButton::clicked, this, [this] { ExcludeBtn1Click(); });
+    connect(IncAllBtn1, &QPushButton::clicked, this, [this] { IncAllBtn1Click(); });
+    connect(ExAllBtn1, &QPushButton::clicked, this, [this] { ExAllBtn1Click(); });
+    connect(srcList, &QListWidget::itemDoubleClicked, this, [this] { IncludeBtn1Click(); });
+    connect(dstList, &QListWidget::itemDoubleClicked, this, [this] { ExcludeBtn1Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
 
     setFixedSize(QSize(420, 440));
 }
 
 void TfrmDepartmentSelection::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) ui::runGuarded(boxes_, [this] { FormShow(); });
+    if (!event->spontaneous()) FormShow();
 }
 
 QListWidget* TfrmDepartmentSelection::widgetFor(Side side) const { return side == Side::Source ? srcList : dstList; }
 
 void TfrmDepartmentSelection::FormShow() {
-    choice_.FormShow();
-    showLists();
+    ui::runGuarded(boxes_, [&] {
+        choice_.FormShow();
+        showLists();
+    });
 }
 
 void TfrmDepartmentSelection::takeSelection() {
@@ -145,36 +147,48 @@ void TfrmDepartmentSelection::showLists() {
 }
 
 void TfrmDepartmentSelection::IncludeBtn1Click() {
-    takeSelection();
-    const bool focusSource = choice_.Include();
-    showLists();
-    if (focusSource) srcList->setFocus();
+    ui::runGuarded(boxes_, [&] {
+        takeSelection();
+        const bool focusSource = choice_.Include();
+        showLists();
+        if (focusSource) srcList->setFocus();
+    });
 }
 
 void TfrmDepartmentSelection::ExcludeBtn1Click() {
-    takeSelection();
-    const bool focusChosen = choice_.Exclude();
-    showLists();
-    if (focusChosen) dstList->setFocus();
+    ui::runGuarded(boxes_, [&] {
+        takeSelection();
+        const bool focusChosen = choice_.Exclude();
+        showLists();
+        if (focusChosen) dstList->setFocus();
+    });
 }
 
 void TfrmDepartmentSelection::IncAllBtn1Click() {
-    takeSelection();
-    choice_.IncludeAll();
-    showLists();
+    ui::runGuarded(boxes_, [&] {
+        takeSelection();
+        choice_.IncludeAll();
+        showLists();
+    });
 }
 
 void TfrmDepartmentSelection::ExAllBtn1Click() {
-    takeSelection();
-    choice_.ExcludeAll();
-    showLists();
+    ui::runGuarded(boxes_, [&] {
+        takeSelection();
+        choice_.ExcludeAll();
+        showLists();
+    });
 }
 
 void TfrmDepartmentSelection::SpeedButton1Click() {
-    departmentList_ = choice_.SaveText();
-    accept();
+    ui::runGuarded(boxes_, [&] {
+        departmentList_ = choice_.SaveText();
+        accept();
+    });
 }
 
-void TfrmDepartmentSelection::SpeedButton2Click() { reject(); }
+void TfrmDepartmentSelection::SpeedButton2Click() {
+    ui::runGuarded(boxes_, [&] { reject(); });
+}
 
 }  // namespace rostermill

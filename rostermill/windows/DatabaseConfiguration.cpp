@@ -62,19 +62,21 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, ui::guarded(boxes_, [this] { Button1Click(); }));
-    connect(BitBtn1, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QToolButton::clicked, this, ui::guarded(boxes_, [this] { BitBtn2Click(); }));
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
 
     setFixedSize(sizeHint().expandedTo(QSize(480, 110)));
 }
 
 void TfrmDatabaseConfig::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) ui::runGuarded(boxes_, [this] { FormShow(); });
+    if (!event->spontaneous()) FormShow();
 }
 
-void TfrmDatabaseConfig::FormShow() { showConnectionString(); }
+void TfrmDatabaseConfig::FormShow() {
+    ui::runGuarded(boxes_, [&] { showConnectionString(); });
+}
 
 void TfrmDatabaseConfig::showConnectionString() {
     edConnectionString->setText(ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString())));
@@ -82,19 +84,25 @@ void TfrmDatabaseConfig::showConnectionString() {
 }
 
 void TfrmDatabaseConfig::Button1Click() {
-    connection_.close();
-    const std::string built = builder_(builderParent_ ? builderParent_ : this, connection_.connectionString());
-    connection_.setConnectionString(built);
-    showConnectionString();
+    ui::runGuarded(boxes_, [&] {
+        connection_.close();
+        const std::string built = builder_(builderParent_ ? builderParent_ : this, connection_.connectionString());
+        connection_.setConnectionString(built);
+        showConnectionString();
+    });
 }
 
 void TfrmDatabaseConfig::BitBtn1Click() {
-    // A key that cannot be opened or created writes nothing and still ends with OK; a value
-    // that cannot be written throws, the guard shows it, and the dialog stays open.
-    common::writeConnectionString(registryRoot_, connection_.connectionString());
-    accept();
+    ui::runGuarded(boxes_, [&] {
+        // A key that cannot be opened or created writes nothing and still ends with OK; a value
+        // that cannot be written throws, the guard shows it, and the dialog stays open.
+        common::writeConnectionString(registryRoot_, connection_.connectionString());
+        accept();
+    });
 }
 
-void TfrmDatabaseConfig::BitBtn2Click() { reject(); }
+void TfrmDatabaseConfig::BitBtn2Click() {
+    ui::runGuarded(boxes_, [&] { reject(); });
+}
 
 }  // namespace rostermill

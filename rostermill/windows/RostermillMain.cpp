@@ -160,14 +160,13 @@ void Tmain_frm::buildWindow() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
 
-    auto& b = boxes();
-    connect(SpeedButton1, &QToolButton::clicked, this, ui::guarded(b, [this] { BitBtn1Click(); }));
-    connect(SpeedButton2, &QToolButton::clicked, this, ui::guarded(b, [this] { BitBtn2Click(); }));
-    connect(SpeedButton3, &QToolButton::clicked, this, ui::guarded(b, [this] { BitBtn2Click(); }));
-    connect(DatabaseSetup1, &QAction::triggered, this, ui::guarded(b, [this] { DatabaseSetup1Click(); }));
-    connect(DEPARTMENTS1, &QAction::triggered, this, ui::guarded(b, [this] { DEPARTMENTS1Click(); }));
-    connect(EmployeeNumberField1, &QAction::triggered, this, ui::guarded(b, [this] { EmployeeNumberField1Click(); }));
-    connect(Timer1, &QTimer::timeout, this, ui::guarded(b, [this] { Timer1Timer(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(DatabaseSetup1, &QAction::triggered, this, [this] { DatabaseSetup1Click(); });
+    connect(DEPARTMENTS1, &QAction::triggered, this, [this] { DEPARTMENTS1Click(); });
+    connect(EmployeeNumberField1, &QAction::triggered, this, [this] { EmployeeNumberField1Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
@@ -186,7 +185,7 @@ void Tmain_frm::showEvent(QShowEvent* event) {
     // After the show has finished, so that the setup dialog FormShow may open is modal
     // over a window that is on screen.
     QMetaObject::invokeMethod(
-        this, [this] { ui::runGuarded(boxes(), [this] { FormShow(); }); }, Qt::QueuedConnection);
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void Tmain_frm::closeEvent(QCloseEvent* event) {
@@ -206,35 +205,39 @@ void Tmain_frm::closeEvent(QCloseEvent* event) {
 }
 
 void Tmain_frm::FormShow() {
-    Memo1->clear();
-    memoLineCount_ = 0;
-    Gauge1->setValue(0);
-    const std::string connectionString = common::readConnectionString(environment_.registryRoot);
-    if (!connectionString.empty()) {
-        ADOConnection1.setConnectionString(connectionString);
-    } else {
-        DatabaseSetup1Click();
-    }
-    setWindowTitle(QString::fromUtf8(kMainCaption));
-    if (autoMode()) {
-        Timer1->start();
-        setMergeEnabled(false);
-    }
+    ui::runGuarded(boxes(), [&] {
+        Memo1->clear();
+        memoLineCount_ = 0;
+        Gauge1->setValue(0);
+        const std::string connectionString = common::readConnectionString(environment_.registryRoot);
+        if (!connectionString.empty()) {
+            ADOConnection1.setConnectionString(connectionString);
+        } else {
+            DatabaseSetup1Click();
+        }
+        setWindowTitle(QString::fromUtf8(kMainCaption));
+        if (autoMode()) {
+            Timer1->start();
+            setMergeEnabled(false);
+        }
+    });
 }
 
 void Tmain_frm::Timer1Timer() {
-    // A setup dialog that works on the BioStar connection keeps the run waiting: the timer
-    // keeps ticking and the run starts at the first tick after the dialog has closed.
-    if (connectionDialogsOpen_ > 0 || runInProgress_) return;
-    Timer1->stop();
-    BitBtn1Click();
+    ui::runGuarded(boxes(), [&] {
+        // A setup dialog that works on the BioStar connection keeps the run waiting: the timer
+        // keeps ticking and the run starts at the first tick after the dialog has closed.
+        if (connectionDialogsOpen_ > 0 || runInProgress_) return;
+        Timer1->stop();
+        BitBtn1Click();
+    });
 }
 
 void Tmain_frm::BitBtn1Click() {
     if (runInProgress_) return;
     {
         RunScope scope(*this);
-        importRun_->run();
+        ui::runGuarded(boxes(), [&] { importRun_->run(); });
     }
     if (closeAfterRun_) {
         closeAfterRun_ = false;
@@ -243,18 +246,22 @@ void Tmain_frm::BitBtn1Click() {
 }
 
 void Tmain_frm::BitBtn2Click() {
-    state_->cancelRequested = true;
-    if (!runInProgress_) close();
+    ui::runGuarded(boxes(), [&] {
+        state_->cancelRequested = true;
+        if (!runInProgress_) close();
+    });
 }
 
 void Tmain_frm::DatabaseSetup1Click() {
-    if (runInProgress_) return;
-    DialogScope scope(*this);
-    auto dialog = std::make_unique<TfrmDatabaseConfig>(
-        ADOConnection1, environment_.registryRoot, boxes(),
-        [this](QWidget* parent, const std::string& initial) { return buildConnectionString(parent, initial); }, this,
-        this);
-    dialog->exec();
+    ui::runGuarded(boxes(), [&] {
+        if (runInProgress_) return;
+        DialogScope scope(*this);
+        auto dialog = std::make_unique<TfrmDatabaseConfig>(
+            ADOConnection1, environment_.registryRoot, boxes(),
+            [this](QWidget* parent, const std::string& initial) { return buildConnectionString(parent, initial); },
+            this, this);
+        dialog->exec();
+    });
 }
 
 std::string Tmain_frm::buildConnectionString(QWidget* parent, const std::string& initial) const {
@@ -263,49 +270,53 @@ std::string Tmain_frm::buildConnectionString(QWidget* parent, const std::string&
 }
 
 void Tmain_frm::DEPARTMENTS1Click() {
-    if (runInProgress_) return;
-    try {
-        ADOConnection1.open();
-    } catch (const std::exception& e) {
-        showError(common::openErrorText(e.what()));
-        return;
-    }
-    DialogScope scope(*this);
-    auto& s = *state_;
-    auto dialog = std::make_unique<TfrmDepartmentSelection>(s.AvailableDepartments, s.ChosenDepartments,
-                                                            s.DepartmentList, boxes(), this);
-    for (auto& department : s.AvailableDepartments) department = DepartmentRecord{};
+    ui::runGuarded(boxes(), [&] {
+        if (runInProgress_) return;
+        try {
+            ADOConnection1.open();
+        } catch (const std::exception& e) {
+            showError(common::openErrorText(e.what()));
+            return;
+        }
+        DialogScope scope(*this);
+        auto& s = *state_;
+        auto dialog = std::make_unique<TfrmDepartmentSelection>(s.AvailableDepartments, s.ChosenDepartments,
+                                                                s.DepartmentList, boxes(), this);
+        for (auto& department : s.AvailableDepartments) department = DepartmentRecord{};
 
-    qryBioStarDepartments.close();
-    qryBioStarDepartments.clearSql();
-    qryBioStarDepartments.addLine("SELECT * FROM TB_USER_DEPT ORDER BY SName");
-    qryBioStarDepartments.open();
-    // The table holds 1000 departments; a BioStar with more offers its first 1000 by name.
-    std::size_t filled = 0;
-    for (qryBioStarDepartments.first(); !qryBioStarDepartments.eof() && filled < s.AvailableDepartments.size();
-         qryBioStarDepartments.next()) {
-        auto& department = s.AvailableDepartments[filled++];
-        department.Code = qryBioStarDepartments.text("nDepartmentIdn");
-        department.Name = qryBioStarDepartments.text("sName");
-    }
+        qryBioStarDepartments.close();
+        qryBioStarDepartments.clearSql();
+        qryBioStarDepartments.addLine("SELECT * FROM TB_USER_DEPT ORDER BY SName");
+        qryBioStarDepartments.open();
+        // The table holds 1000 departments; a BioStar with more offers its first 1000 by name.
+        std::size_t filled = 0;
+        for (qryBioStarDepartments.first(); !qryBioStarDepartments.eof() && filled < s.AvailableDepartments.size();
+             qryBioStarDepartments.next()) {
+            auto& department = s.AvailableDepartments[filled++];
+            department.Code = qryBioStarDepartments.text("nDepartmentIdn");
+            department.Name = qryBioStarDepartments.text("sName");
+        }
 
-    s.DepartmentList = readDepartmentList(environment_.settingsPath);
-    writeDepartmentList(environment_.settingsPath, s.DepartmentList);
-    SplitList(s.ListPieces, s.PieceCount, s.DepartmentList, kDepartmentSeparator);
-    PairDepartments(s.ChosenDepartments, kDepartmentTableSize - 1, s.ChosenCount, s.ListPieces,
-                    kDepartmentTableSize - 1, s.PieceCount);
-
-    if (dialog->exec() == QDialog::Accepted) {
-        writeDepartmentList(environment_.settingsPath, s.DepartmentList);
         s.DepartmentList = readDepartmentList(environment_.settingsPath);
-    }
-    qryBioStarDepartments.close();
-    ADOConnection1.close();
+        writeDepartmentList(environment_.settingsPath, s.DepartmentList);
+        SplitList(s.ListPieces, s.PieceCount, s.DepartmentList, kDepartmentSeparator);
+        PairDepartments(s.ChosenDepartments, kDepartmentTableSize - 1, s.ChosenCount, s.ListPieces,
+                        kDepartmentTableSize - 1, s.PieceCount);
+
+        if (dialog->exec() == QDialog::Accepted) {
+            writeDepartmentList(environment_.settingsPath, s.DepartmentList);
+            s.DepartmentList = readDepartmentList(environment_.settingsPath);
+        }
+        qryBioStarDepartments.close();
+        ADOConnection1.close();
+    });
 }
 
 void Tmain_frm::EmployeeNumberField1Click() {
-    auto* dialog = new TfrmCustomFieldSelection(environment_.settingsPath, boxes(), this);
-    dialog->show();
+    ui::runGuarded(boxes(), [&] {
+        auto* dialog = new TfrmCustomFieldSelection(environment_.settingsPath, boxes(), this);
+        dialog->show();
+    });
 }
 
 void Tmain_frm::updateRunControls() {

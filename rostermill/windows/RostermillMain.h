@@ -53,7 +53,8 @@ public:
     platform::OdbcQuery qryBioStarDepartments;
     HourwiseDatabase Database2;
 
-    // Handlers. Each runs inside the handler guard when a control calls it.
+    // Handlers. Each runs its body inside the handler guard, so that a failure ends it with
+    // one error box whoever calls it: a control, a timer or a test.
     void FormShow();
     void Timer1Timer();
     void BitBtn1Click();

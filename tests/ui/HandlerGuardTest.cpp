@@ -6,7 +6,6 @@
 #include "ui/ScriptedMessageBoxes.h"
 
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <functional>
 #include <stdexcept>
@@ -55,31 +54,25 @@ TEST(RunGuarded, ShowsNothingWhenTheHandlerReturns) {
 TEST(RunGuarded, EndsTheHandlerWhereItFails) {
     ui::ScriptedMessageBoxes boxes;
     std::vector<int> steps;
-    ui::runGuarded(boxes, [&] {
-        steps.push_back(1);
-        throw std::runtime_error("step 2 failed");
-        steps.push_back(3);
-    });
+    const auto step = [&](int number, bool fails) {
+        if (fails) throw std::runtime_error("step " + std::to_string(number) + " failed");
+        steps.push_back(number);
+    };
+    EXPECT_FALSE(ui::runGuarded(boxes, [&] {
+        step(1, false);
+        step(2, true);
+        step(3, false);
+    }));
     EXPECT_EQ(steps, std::vector<int>{1});
+    EXPECT_EQ(boxes.texts(BoxKind::Error), std::vector<std::string>{"step 2 failed"});
 }
 
-TEST(Guarded, KeepsAFailingClickHandlerInsideTheEventLoop) {
+TEST(RunGuarded, KeepsAFailingClickHandlerInsideTheEventLoop) {
     ui::ScriptedMessageBoxes boxes;
     QPushButton button;
     QObject::connect(&button, &QPushButton::clicked, &button,
-                     ui::guarded(boxes, [] { throw std::runtime_error("Cannot open settings"); }));
+                     [&boxes] { ui::runGuarded(boxes, [] { throw std::runtime_error("Cannot open settings"); }); });
     button.click();
     button.click();
     EXPECT_EQ(boxes.texts(BoxKind::Error), (std::vector<std::string>{"Cannot open settings", "Cannot open settings"}));
-}
-
-TEST(Guarded, PassesTheSignalsArgumentsWhenTheHandlerTakesThem) {
-    ui::ScriptedMessageBoxes boxes;
-    QSpinBox spin;
-    spin.setRange(0, 100);
-    int seen = -1;
-    QObject::connect(&spin, &QSpinBox::valueChanged, &spin, ui::guarded(boxes, [&](int value) { seen = value; }));
-    spin.setValue(42);
-    EXPECT_EQ(seen, 42);
-    EXPECT_TRUE(boxes.shown().empty());
 }
