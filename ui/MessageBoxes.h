@@ -1,7 +1,7 @@
 #pragma once
 // The one way windows and runs put a message box in front of the user. Windows hold a
 // MessageBoxes& and never call QMessageBox themselves, so a widget test can pass a
-// ScriptedMessageBoxes (ui/ScriptedMessageBoxes.h) that answers questions from a queue and
+// ScriptedMessageBoxes (tests/support/ScriptedMessageBoxes.h) that answers questions from a queue and
 // records what was shown, instead of blocking on a modal box.
 //
 // Texts are 8-bit strings as the lower layers produce them; they are shown decoded as UTF-8,

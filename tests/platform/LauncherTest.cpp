@@ -12,9 +12,11 @@
 
 #include "platform/Launcher.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 using platform::startProgram;
 using testing_support::TempDir;
+using testing_support::waitForFile;
 
 namespace {
 
@@ -29,14 +31,6 @@ std::string makeEchoProgram(const TempDir& dir, const std::string& outFile) {
                                    part + "\n" + "mv " + part + " '" + outFile + "'\n");
     ::chmod(program.c_str(), 0755);
     return program;
-}
-
-bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 200; ++i) {
-        if (testing_support::fileExists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

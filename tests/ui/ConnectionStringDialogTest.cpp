@@ -2,11 +2,11 @@
 
 #include "platform/odbc/ConnectionTest.h"
 #include "platform/odbc/OdbcCatalog.h"
+#include "tests/support/EventWaiting.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "tests/ui/ModalDriver.h"
-#include "tests/ui/QStringPrinter.h"
 #include "ui/ConnectionStringDialog.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-using ui::BoxKind;
+using testing_support::BoxKind;
 using ui::ConnectionStringDialog;
 
 namespace {
@@ -46,7 +46,7 @@ TEST(OdbcCatalog, ListsTheInstalledSqliteDriver) {
 
 class ConnectionStringDialogTest : public ::testing::Test {
 protected:
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
 };
 
 TEST_F(ConnectionStringDialogTest, TakesTheInitialStringApartIntoItsFields) {
@@ -102,7 +102,7 @@ TEST_F(ConnectionStringDialogTest, SwitchingToADataSourceDropsTheDriver) {
 }
 
 TEST_F(ConnectionStringDialogTest, OkReturnsTheComposedString) {
-    ui_test::whenShown<ConnectionStringDialog>([](ConnectionStringDialog* dialog) {
+    testing_support::whenShown<ConnectionStringDialog>([](ConnectionStringDialog* dialog) {
         auto* driver = child<QComboBox>(dialog, "driverBox");
         driver->setCurrentIndex(driver->findText("SQLite3"));
         child<QLineEdit>(dialog, "databaseEdit")->setText("/data/Bio Star;1.db");
@@ -119,7 +119,7 @@ TEST_F(ConnectionStringDialogTest, OkReturnsTheComposedString) {
 TEST_F(ConnectionStringDialogTest, CancelReturnsTheInitialStringUnchanged) {
     // Not in the form the builder composes, so that any rewriting would show.
     const std::string initial = "driver=SQLite3; database = old.db ;pwd={x};;";
-    ui_test::whenShown<ConnectionStringDialog>([](ConnectionStringDialog* dialog) {
+    testing_support::whenShown<ConnectionStringDialog>([](ConnectionStringDialog* dialog) {
         child<QLineEdit>(dialog, "databaseEdit")->setText("new.db");
         press(dialog, QDialogButtonBox::Cancel);
     });
@@ -128,7 +128,7 @@ TEST_F(ConnectionStringDialogTest, CancelReturnsTheInitialStringUnchanged) {
 
 TEST_F(ConnectionStringDialogTest, ClosingTheWindowCountsAsCancel) {
     QWidget parent;
-    ui_test::whenShown<ConnectionStringDialog>([&](ConnectionStringDialog* dialog) {
+    testing_support::whenShown<ConnectionStringDialog>([&](ConnectionStringDialog* dialog) {
         EXPECT_EQ(dialog->parentWidget(), &parent);
         dialog->close();
     });
@@ -138,7 +138,7 @@ TEST_F(ConnectionStringDialogTest, ClosingTheWindowCountsAsCancel) {
 class ConnectionTestButton : public ::testing::Test {
 protected:
     testing_support::TempDir folder;
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
 };
 
 TEST_F(ConnectionTestButton, ReportsSuccessForAnOpenableDatabase) {
@@ -146,14 +146,15 @@ TEST_F(ConnectionTestButton, ReportsSuccessForAnOpenableDatabase) {
     testing_support::writeFile(database, "");  // an empty file is an empty SQLite database
     ConnectionStringDialog dialog("DRIVER={SQLite3};Database=" + database, boxes);
     child<QPushButton>(&dialog, "testButton")->click();
-    EXPECT_EQ(boxes.shown(), (std::vector<ui::ShownBox>{{BoxKind::Information, "Test connection succeeded."}}));
+    EXPECT_EQ(boxes.shown(),
+              (std::vector<testing_support::ShownBox>{{BoxKind::Information, "Test connection succeeded."}}));
 }
 
 TEST_F(ConnectionTestButton, ShowsTheDriversMessageOnFailure) {
     ConnectionStringDialog dialog("DRIVER={No Such Driver};PWD=TopSecret", boxes);
     dialog.testConnectionClicked();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    const ui::ShownBox& box = boxes.shown().front();
+    const testing_support::ShownBox& box = boxes.shown().front();
     EXPECT_EQ(box.kind, BoxKind::Error);
     EXPECT_EQ(box.text.rfind("Test connection failed.\n", 0), 0u) << box.text;
     EXPECT_GT(box.text.size(), std::string("Test connection failed.\n").size());
@@ -166,7 +167,7 @@ TEST(ConnectionTestButtonWithRealBoxes, ShowsTheAnswerOverTheBuilder) {
     ConnectionStringDialog dialog("DRIVER={No Such Driver}", boxes, &window);
     QWidget* boxParent = nullptr;
     QString text;
-    ui_test::whenShown<QMessageBox>([&](QMessageBox* box) {
+    testing_support::whenShown<QMessageBox>([&](QMessageBox* box) {
         boxParent = box->parentWidget();
         text = box->text();
         box->button(QMessageBox::Ok)->click();

@@ -2,16 +2,16 @@
 
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcError.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "ui/HandlerGuard.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QPushButton>
 
 #include <functional>
 #include <stdexcept>
 
-using ui::BoxKind;
-using ui::ShownBox;
+using testing_support::BoxKind;
+using testing_support::ShownBox;
 
 struct FailureCase {
     const char* name;
@@ -22,7 +22,7 @@ struct FailureCase {
 class RunGuarded : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(RunGuarded, ShowsOneErrorBoxWithTheFailuresMessage) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     EXPECT_FALSE(ui::runGuarded(boxes, GetParam().body));
     EXPECT_EQ(boxes.shown(), (std::vector<ShownBox>{{BoxKind::Error, GetParam().shown}}));
 }
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunGuarded, ShowsNothingWhenTheHandlerReturns) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     int calls = 0;
     EXPECT_TRUE(ui::runGuarded(boxes, [&] { ++calls; }));
     EXPECT_EQ(calls, 1);
@@ -52,7 +52,7 @@ TEST(RunGuarded, ShowsNothingWhenTheHandlerReturns) {
 }
 
 TEST(RunGuarded, EndsTheHandlerWhereItFails) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     std::vector<int> steps;
     const auto step = [&](int number, bool fails) {
         if (fails) throw std::runtime_error("step " + std::to_string(number) + " failed");
@@ -68,7 +68,7 @@ TEST(RunGuarded, EndsTheHandlerWhereItFails) {
 }
 
 TEST(RunGuarded, KeepsAFailingClickHandlerInsideTheEventLoop) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     QPushButton button;
     QObject::connect(&button, &QPushButton::clicked, &button,
                      [&boxes] { ui::runGuarded(boxes, [] { throw std::runtime_error("Cannot open settings"); }); });

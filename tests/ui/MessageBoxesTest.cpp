@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "tests/ui/ModalDriver.h"
-#include "tests/ui/QStringPrinter.h"
+#include "tests/support/EventWaiting.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"
 #include "ui/MessageBoxes.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 
-using ui::BoxKind;
-using ui::ShownBox;
+using testing_support::BoxKind;
+using testing_support::ShownBox;
 
 struct DisplayCase {
     const char* name;
@@ -44,7 +44,7 @@ TEST(DisplayTextBytes, EditBoxTextsRoundTripAndKeepCarriageReturns) {
 }
 
 TEST(ScriptedMessageBoxes, RecordsEveryBoxAndAnswersQuestionsInOrder) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     boxes.answerNext(true);
     boxes.answerNext(false);
     boxes.error("Error opening database [x]");
@@ -62,7 +62,7 @@ TEST(ScriptedMessageBoxes, RecordsEveryBoxAndAnswersQuestionsInOrder) {
 }
 
 TEST(ScriptedMessageBoxes, CountsQuestionsWithoutAQueuedAnswer) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     EXPECT_FALSE(boxes.question("a"));
     boxes.setDefaultAnswer(true);
     EXPECT_TRUE(boxes.question("b"));
@@ -70,7 +70,7 @@ TEST(ScriptedMessageBoxes, CountsQuestionsWithoutAQueuedAnswer) {
 }
 
 TEST(ScriptedMessageBoxes, LetsATestActWhileABoxIsUp) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     std::vector<std::string> seen;
     boxes.setOnShow([&](const ShownBox& box) {
         seen.push_back(box.text);
@@ -82,7 +82,7 @@ TEST(ScriptedMessageBoxes, LetsATestActWhileABoxIsUp) {
 }
 
 TEST(MessageBoxSink, ShowsTheSettingsUnitsErrorsAsErrorBoxes) {
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     ui::MessageBoxSink sink(boxes);
     common::MessageSink& asSink = sink;
     asSink.showError("Cannot write settings");
@@ -101,7 +101,7 @@ TEST_F(QtMessageBoxesTest, QuestionHasYesAndNoAndShowsTheSecondLine) {
         QString text;
         QMessageBox::StandardButtons buttons;
         QWidget* boxParent = nullptr;
-        ui_test::whenShown<QMessageBox>([&](QMessageBox* box) {
+        testing_support::whenShown<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
             buttons = box->standardButtons();
             boxParent = box->parentWidget();
@@ -115,7 +115,7 @@ TEST_F(QtMessageBoxesTest, QuestionHasYesAndNoAndShowsTheSecondLine) {
 }
 
 TEST_F(QtMessageBoxesTest, QuestionClosedWithoutAnAnswerIsNo) {
-    ui_test::whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
+    testing_support::whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
     EXPECT_FALSE(boxes.question("Cancel Export ?"));
 }
 
@@ -131,9 +131,9 @@ TEST_F(QtMessageBoxesTest, ErrorAndInformationHaveOneOkButtonAndPlainText) {
         seen.push_back({box->icon(), box->standardButtons(), box->textFormat(), box->text()});
         box->button(QMessageBox::Ok)->click();
     };
-    ui_test::whenShown<QMessageBox>(record);
+    testing_support::whenShown<QMessageBox>(record);
     boxes.error("Error opening database [<b>driver</b>]");
-    ui_test::whenShown<QMessageBox>(record);
+    testing_support::whenShown<QMessageBox>(record);
     boxes.information("done");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
@@ -148,7 +148,7 @@ TEST(QtMessageBoxes, OutlivesItsParent) {
     ui::QtMessageBoxes boxes(parent);
     delete parent;
     EXPECT_EQ(boxes.parent(), nullptr);
-    ui_test::whenShown<QMessageBox>([](QMessageBox* box) {
+    testing_support::whenShown<QMessageBox>([](QMessageBox* box) {
         EXPECT_EQ(box->parentWidget(), nullptr);
         box->button(QMessageBox::Ok)->click();
     });

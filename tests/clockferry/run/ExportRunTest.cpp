@@ -5,6 +5,7 @@
 #include "tests/clockferry/run/ScriptedExportHost.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ using fixtures::BioStarEvent;
 using fixtures::bioStarTime;
 using testing_support::fileExists;
 using testing_support::readFile;
+using testing_support::waitForFile;
 using testing_support::writeFile;
 
 constexpr const char* kLineEnd = "\r\n";
@@ -44,16 +46,6 @@ std::vector<std::string> iniEntries(const std::string& path) {
     }
     std::sort(entries.begin(), entries.end());
     return entries;
-}
-
-// Waits for a file that a started program writes (programs are not waited for).
-bool waitForFile(const std::string& path, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (fileExists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return fileExists(path);
 }
 
 class ExportRunTest : public ::testing::Test {

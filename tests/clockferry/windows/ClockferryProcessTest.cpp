@@ -5,11 +5,12 @@
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string binDir() {
-    const char* fromEnvironment = std::getenv("CLOCKFERRY_BIN_DIR");
-    return fromEnvironment ? fromEnvironment : BIN_DIR;
-}
-
-bool waitForText(const std::string& path, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (!testing_support::readFile(path).empty()) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
-    for (const char* program : {"Clockferry", "Punchloader"})
-        ASSERT_TRUE(fs::exists(binDir() + "/" + program)) << program << " is not built in " << binDir();
-
     testing_support::TempDir dir;
-    // The program folder is the executable's own folder with links resolved: copies, not links.
     const std::string folder = dir.file("program/");
-    fs::create_directories(folder);
-    for (const char* program : {"Clockferry", "Punchloader"}) fs::copy_file(binDir() + "/" + program, folder + program);
+    ASSERT_TRUE(testing_support::installPrograms(folder, {"Clockferry", "Punchloader"}));
 
     fixtures::BioStarFixture biostar(dir.file("BioStar.db"));
     biostar.addEventKind(43, "Identify success");
@@ -94,7 +77,8 @@ TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
     EXPECT_TRUE(fs::exists(folder + "Error.txt"));
 
     // Punchloader is not waited for: give it a moment to write its log line.
-    ASSERT_TRUE(waitForText(folder + "Punchloader.log", 10000));
+    ASSERT_TRUE(
+        testing_support::waitFor([&] { return !testing_support::readFile(folder + "Punchloader.log").empty(); }));
     const std::string log = testing_support::readFile(folder + "Punchloader.log");
     EXPECT_NE(log.find("args: \"" + folder + "Clocks.dat\" AUTO; good 2, bad 0"), std::string::npos) << log;
 }
@@ -115,7 +99,7 @@ TEST_P(ClockferryWithoutWindow, AnswersAndExitsWithoutADisplay) {
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("QT_QPA_PLATFORM", "no-such-platform");
     clockferry.setProcessEnvironment(environment);
-    clockferry.start(QString::fromStdString(binDir() + "/Clockferry"), {GetParam().argument});
+    clockferry.start(QString::fromStdString(testing_support::builtProgram("Clockferry")), {GetParam().argument});
     ASSERT_TRUE(clockferry.waitForFinished(20000));
     EXPECT_EQ(clockferry.exitCode(), 0);
     const std::string output = clockferry.readAllStandardOutput().toStdString();

@@ -4,8 +4,8 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,7 +73,7 @@ protected:
     fixtures::BioStarFixture biostar;
     platform::OdbcConnection connection;
     platform::OdbcQuery query;
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     std::optional<TEventCodes_frm> dialog;
 };
 
@@ -172,8 +172,8 @@ TEST_F(EventCodesDialog, MissingEventTableShowsTheFailureAndOpensEmpty) {
     biostar.execute("DROP TABLE TB_EVENT_DATA");
     auto& form = open();
     EXPECT_EQ(form.clbEventCodes->count(), 0);
-    ASSERT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
-    EXPECT_NE(boxes.texts(ui::BoxKind::Error)[0].find("TB_EVENT_DATA"), std::string::npos);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    EXPECT_NE(boxes.texts(testing_support::BoxKind::Error)[0].find("TB_EVENT_DATA"), std::string::npos);
 }
 
 TEST_F(EventCodesDialog, FailedWriteKeepsTheDialogOpen) {
@@ -182,7 +182,7 @@ TEST_F(EventCodesDialog, FailedWriteKeepsTheDialogOpen) {
     std::filesystem::create_directory(ini());  // a folder where the settings file should be
     form.BitBtn1Click();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include "clockferry/windows/BioStarReaders.h"
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
-#include "tests/clockferry/windows/WindowTestSupport.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/EventWaiting.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -33,8 +33,8 @@ namespace {
 using clockferry::ExportOutcome;
 using clockferry::Tmain_frm;
 using common::RunMode;
-using window_tests::waitUntil;
-using window_tests::whenDialogShows;
+using testing_support::waitUntil;
+using testing_support::whenShown;
 
 constexpr const char* kFinished = "************ Finished ************\rExported : 2";
 constexpr const char* kFirstLine = "00001234 01/01/2010 12:00:00 O 0000000542\r\n";
@@ -83,7 +83,7 @@ protected:
 
     testing_support::TempDir dir;
     fixtures::BioStarFixture biostar;
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     clockferry::ClockferryEnvironment environment;
     std::unique_ptr<Tmain_frm> window;
     int closedSignals = 0;
@@ -122,9 +122,9 @@ TEST_F(MainWindow, NoConnectionStringOpensTheSystemSetupBeforeTheWindowShows) {
     std::filesystem::remove_all(registryRoot());
     std::filesystem::create_directories(registryRoot());
     bool windowVisibleMeanwhile = true;
-    whenDialogShows<clockferry::TfrmSytemSetup>([&](clockferry::TfrmSytemSetup& dialog) {
+    whenShown<clockferry::TfrmSytemSetup>([&](clockferry::TfrmSytemSetup* dialog) {
         windowVisibleMeanwhile = window && window->isVisible();
-        dialog.BitBtn2Click();
+        dialog->BitBtn2Click();
     });
     environment.arguments = {};
     window = std::make_unique<Tmain_frm>(environment);
@@ -132,8 +132,8 @@ TEST_F(MainWindow, NoConnectionStringOpensTheSystemSetupBeforeTheWindowShows) {
     EXPECT_TRUE(window->ADOConnection1.connectionString().empty());
     window->show();
     window->BitBtn1Click();
-    ASSERT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error)[0].rfind("Error opening database [", 0), 0u);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error)[0].rfind("Error opening database [", 0), 0u);
 }
 
 struct ModeCase {
@@ -173,16 +173,17 @@ TEST_F(MainWindow, AutoRunsAboutASecondAfterShowingAndClosesWhenComplete) {
 TEST_F(MainWindow, AutoWithoutReadersShowsTheReaderSetupAndStaysOpen) {
     ini().eraseSection("Readers");
     bool readerSetupShown = false;
-    whenDialogShows<clockferry::TfrmReaders>([&](clockferry::TfrmReaders& dialog) {
+    whenShown<clockferry::TfrmReaders>([&](clockferry::TfrmReaders* dialog) {
         readerSetupShown = true;
-        dialog.BitBtn2Click();
+        dialog->BitBtn2Click();
     });
     auto& form = open({"AUTO"});
     ASSERT_TRUE(waitUntil([&] { return form.lastOutcome().has_value(); }));
     EXPECT_EQ(form.lastOutcome(), ExportOutcome::NoReaders);
     EXPECT_TRUE(readerSetupShown);
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error), (std::vector<std::string>{"You have to setup at least one reader"}));
-    window_tests::handleEventsFor(300);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error),
+              (std::vector<std::string>{"You have to setup at least one reader"}));
+    testing_support::handleEventsFor(300);
     EXPECT_EQ(closedSignals, 0);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.Timer1->isActive());
@@ -238,11 +239,11 @@ TEST_F(MainWindow, ACountdownReachingZeroWaitsForAnOpenSetupDialog) {
     form.startCountdown(1);
     form.Timer2->stop();
     std::optional<ExportOutcome> outcomeWhileOpen;
-    whenDialogShows<clockferry::TfrmReaders>([&](clockferry::TfrmReaders& dialog) {
+    whenShown<clockferry::TfrmReaders>([&](clockferry::TfrmReaders* dialog) {
         form.Timer2Timer();
         form.Timer2Timer();
         outcomeWhileOpen = form.lastOutcome();
-        dialog.BitBtn2Click();
+        dialog->BitBtn2Click();
     });
     form.READERSETUP1Click();
     EXPECT_FALSE(outcomeWhileOpen.has_value());
@@ -261,7 +262,7 @@ TEST_F(MainWindow, TimedCloseAnsweredNoHidesAndGoesOn) {
     form.startCountdown(30);
     boxes.answerNext(false);
     form.Quit2Click();
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Question),
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question),
               (std::vector<std::string>{"This will stop the automatic downloading\rare you sure you want to exit"}));
     EXPECT_EQ(closedSignals, 0);
     EXPECT_FALSE(form.closedForGood());
@@ -279,7 +280,7 @@ TEST_F(MainWindow, TimedCloseAnsweredYesEndsTheProgram) {
     form.Timer1->stop();
     boxes.answerNext(true);
     form.BitBtn2Click();
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Question).size(), 1u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question).size(), 1u);
     EXPECT_EQ(closedSignals, 1);
     EXPECT_TRUE(form.closedForGood());
 }
@@ -294,7 +295,7 @@ TEST_F(MainWindow, OutsideTimedQuitClosesWithoutAQuestion) {
 TEST_F(MainWindow, InteractiveRunShowsFinishedAndTurnsCancelIntoClose) {
     auto& form = open({});
     form.BitBtn1Click();
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Information), (std::vector<std::string>{kFinished}));
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Information), (std::vector<std::string>{kFinished}));
     EXPECT_EQ(form.Label1->text(), "Records to process = 2");
     EXPECT_EQ(form.Gauge1->value(), form.Gauge1->maximum());
     EXPECT_EQ(form.SpeedButton2->text(), "&Close");
@@ -337,7 +338,7 @@ TEST_P(MainWindowCancel, CancelDuringARunAsksAtTheNextRowAndTheProgramStaysOpen)
     form.BitBtn1Click();
     EXPECT_FALSE(setupMenuEnabledDuringRun);
     EXPECT_TRUE(form.SYSTEMSETUP1->isEnabled());
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Question), (std::vector<std::string>{"Cancel Export ?"}));
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question), (std::vector<std::string>{"Cancel Export ?"}));
     EXPECT_EQ(form.lastOutcome(), yes ? ExportOutcome::Cancelled : ExportOutcome::Completed);
     EXPECT_EQ(lastId(), yes ? 0 : 1002);
     EXPECT_EQ(closedSignals, 0);
@@ -352,19 +353,19 @@ TEST_F(MainWindow, EventCodesWithAConnectionThatDoesNotOpenShowsTheError) {
     auto& form = open({});
     form.ADOConnection1.setConnectionString("Driver=NoSuchDriver;");
     form.EventCodes1Click();
-    ASSERT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error)[0].rfind("Error opening database [", 0), 0u);
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error)[0].back(), ']');
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error)[0].rfind("Error opening database [", 0), 0u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error)[0].back(), ']');
 }
 
 TEST_F(MainWindow, EventCodesOpensTheDialogOnBioStarsListAndClosesTheConnectionAfter) {
     auto& form = open({});
     int listed = -1;
     bool connectionOpenMeanwhile = false;
-    whenDialogShows<clockferry::TEventCodes_frm>([&](clockferry::TEventCodes_frm& dialog) {
-        listed = dialog.clbEventCodes->count();
+    whenShown<clockferry::TEventCodes_frm>([&](clockferry::TEventCodes_frm* dialog) {
+        listed = dialog->clbEventCodes->count();
         connectionOpenMeanwhile = form.ADOConnection1.isOpen();
-        dialog.BitBtn2Click();
+        dialog->BitBtn2Click();
     });
     form.EventCodes1Click();
     EXPECT_EQ(listed, 1);
@@ -379,7 +380,7 @@ TEST_F(MainWindow, SavingTheSystemSetupPutsTheVersionCaptionBack) {
     form.startCountdown(30);
     form.Timer2->stop();
     form.Timer2Timer();
-    whenDialogShows<clockferry::TfrmSytemSetup>([](clockferry::TfrmSytemSetup& dialog) { dialog.BitBtn1Click(); });
+    whenShown<clockferry::TfrmSytemSetup>([](clockferry::TfrmSytemSetup* dialog) { dialog->BitBtn1Click(); });
     form.SYSTEMSETUP1Click();
     EXPECT_EQ(form.windowTitle().toStdString(), clockferry::versionCaption());
 }

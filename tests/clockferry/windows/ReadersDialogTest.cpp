@@ -2,8 +2,8 @@
 
 #include "clockferry/run/ReaderTable.h"
 #include "platform/IniFile.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -57,7 +57,7 @@ protected:
 
     testing_support::TempDir dir;
     clockferry::ReaderTable readers;
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     std::unique_ptr<TfrmReaders> dialog;
 };
 
@@ -159,7 +159,7 @@ TEST_F(ReadersDialog, AFullTableRefusesANewReaderWithAMessage) {
     open();
     for (std::size_t i = 0; i < clockferry::ReaderTable::kCapacity; ++i) readers.AddReader(std::to_string(i + 1), "IN");
     save("5000", "OUT");
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     EXPECT_EQ(dialog->FindReader("5000"), "");
     save("7", "OUT");  // a known reader still changes
     EXPECT_EQ(dialog->FindReader("7"), "OUT");

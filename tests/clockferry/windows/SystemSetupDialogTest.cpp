@@ -7,9 +7,9 @@
 #include "platform/IniFile.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 #include "ui/MessageBoxSink.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +67,7 @@ protected:
     }
 
     testing_support::TempDir dir;
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     ui::MessageBoxSink sink{boxes};
     clockferry::ClockferryEnvironment environment;
     clockferry::ClockferryState state;
@@ -246,7 +246,7 @@ TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
     form.BitBtn1Click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(form.result(), QDialog::Accepted);
-    EXPECT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 #include "platform/IniFile.h"
 #include "rostermill/windows/BioStarCustomField.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 using rostermill::TfrmCustomFieldSelection;
 using testing_support::TempDir;
@@ -38,7 +38,7 @@ TEST_P(CustomFieldSelectionOnOpening, SelectsTheStoredColumn) {
     const auto ini = dir.file("Rostermill.INI");
     if (GetParam().stored)
         platform::IniFile(ini).writeString("System", "Employee Number Field Name", *GetParam().stored);
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     TfrmCustomFieldSelection dialog(ini, boxes);
     EXPECT_EQ(dialog.cbbCustomField->count(), 20);
     EXPECT_EQ(dialog.cbbCustomField->itemText(19).toStdString(), "Custom Field 20");
@@ -60,7 +60,7 @@ class CustomFieldSelection : public ::testing::Test {
 protected:
     TempDir dir;
     std::string ini = dir.file("Rostermill.INI");
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
 
     std::string stored() const {
         return platform::IniFile(ini).readString("System", "Employee Number Field Name", "<none>");
@@ -130,7 +130,7 @@ TEST_F(CustomFieldSelection, AFailedWriteIsShownAndTheDialogStaysOpen) {
     QPointer<TfrmCustomFieldSelection> dialog = new TfrmCustomFieldSelection(unreachable, boxes);
     dialog->show();
     dialog->SpeedButton1->click();
-    ASSERT_EQ(boxes.texts(ui::BoxKind::Error).size(), 1u);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     ASSERT_FALSE(dialog.isNull());
     EXPECT_TRUE(dialog->isVisible());
     delete dialog.data();

@@ -13,8 +13,8 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 using rostermill::TfrmDatabaseConfig;
 using testing_support::TempDir;
@@ -25,7 +25,7 @@ class DatabaseConfig : public ::testing::Test {
 protected:
     TempDir dir;
     std::string registry = dir.path() + "hklm";
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     platform::OdbcConnection connection;
     std::vector<std::string> builderStartedWith;
     std::string builderAnswer;  // empty: the user cancels the builder

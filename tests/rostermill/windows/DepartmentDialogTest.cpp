@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rostermill/windows/BioStarDepartments.h"
-#include "ui/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 
 using rostermill::DepartmentRecord;
 using rostermill::TfrmDepartmentSelection;
@@ -60,7 +60,7 @@ protected:
     std::vector<DepartmentRecord> available = std::vector<DepartmentRecord>(1000);
     std::vector<DepartmentRecord> chosen = std::vector<DepartmentRecord>(1000);
     std::string departmentList = "7,Workshop,";
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
 
     void SetUp() override {
         const std::vector<std::pair<std::string, std::string>> rows{{"7", "Workshop"}, {"3", "Sales"},  {"12", "Admin"},

@@ -9,7 +9,7 @@
 
 #include "rostermill/windows/BioStarDepartments.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
-#include "tests/ui/ModalDriver.h"
+#include "tests/support/EventWaiting.h"
 
 using rostermill::TfrmDepartmentSelection;
 using rostermill_test::MainWindowFixture;
@@ -35,7 +35,7 @@ protected:
     // Runs the command; the dialog, once shown, is noted and closed with Save or Cancel.
     SeenLists choose(bool save, const std::function<void(TfrmDepartmentSelection*)>& act = {}) {
         SeenLists seen;
-        ui_test::whenShown<TfrmDepartmentSelection>([&](TfrmDepartmentSelection* dialog) {
+        testing_support::whenShown<TfrmDepartmentSelection>([&](TfrmDepartmentSelection* dialog) {
             seen = {texts(dialog->srcList), texts(dialog->dstList)};
             if (act) act(dialog);
             (save ? dialog->SpeedButton1 : dialog->SpeedButton2)->click();
@@ -123,11 +123,11 @@ TEST_F(DepartmentsCommand, AnAutoStartFallingDueWhileTheDialogIsOpenWaitsForIt) 
     open({"AUTO"});
     bool ranWhileOpen = true;
     choose(false, [&](TfrmDepartmentSelection*) {
-        rostermill_test::waitUntil([] { return false; }, 1600);  // the start timer ticks meanwhile
+        testing_support::waitUntil([] { return false; }, 1600);  // the start timer ticks meanwhile
         ranWhileOpen = window->runInProgress() || !window->Memo1->toPlainText().isEmpty();
     });
     EXPECT_FALSE(ranWhileOpen);
-    EXPECT_TRUE(rostermill_test::waitUntil([&] { return closedCount > 0; }))
+    EXPECT_TRUE(testing_support::waitUntil([&] { return closedCount > 0; }))
         << "the run starts once the dialog is closed";
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (fixtures::HourwiseRows{{"3"}}));
 }
@@ -137,7 +137,7 @@ TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
     open();
     window->DEPARTMENTS1->trigger();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown().front().kind, ui::BoxKind::Error);
+    EXPECT_EQ(boxes.shown().front().kind, testing_support::BoxKind::Error);
     EXPECT_EQ(boxes.shown().front().text.rfind("Error opening database [", 0), 0u) << boxes.shown().front().text;
     EXPECT_EQ(boxes.shown().front().text.back(), ']');
     EXPECT_FALSE(testing_support::fileExists(iniPath()));

@@ -20,22 +20,13 @@
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
+#include "tests/support/EventWaiting.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
-#include "ui/ScriptedMessageBoxes.h"
 
 namespace rostermill_test {
 
 inline constexpr auto kToday = std::chrono::year{2026} / std::chrono::March / 14;
-
-// Handles window events until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    for (int waited = 0; waited <= milliseconds; waited += 10) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (condition()) return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
 
 class MainWindowFixture : public ::testing::Test {
 protected:
@@ -97,8 +88,9 @@ protected:
         window = std::make_unique<rostermill::Tmain_frm>(environment(std::move(arguments)));
         QObject::connect(window.get(), &rostermill::Tmain_frm::closed, [this] { closedCount++; });
         window->show();
-        EXPECT_TRUE(waitUntil([this] { return window->windowTitle() == "BioStar MSSQL -> Hourwise Rerodidi"; }))
-            << "FormShow did not finish";
+        EXPECT_TRUE(testing_support::waitUntil([this] {
+            return window->windowTitle() == "BioStar MSSQL -> Hourwise Rerodidi";
+        })) << "FormShow did not finish";
         return *window;
     }
 
@@ -115,7 +107,7 @@ protected:
     std::string registryRoot;
     std::string hourwisePath;
     std::unique_ptr<fixtures::BioStarFixture> bioStar;
-    ui::ScriptedMessageBoxes boxes;
+    testing_support::ScriptedMessageBoxes boxes;
     std::vector<int> sleeps;
     int builderCalls = 0;
     std::string builderAnswer;

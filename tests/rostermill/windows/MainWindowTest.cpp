@@ -16,12 +16,12 @@
 #include "rostermill/windows/BioStarCustomField.h"
 #include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
-#include "tests/ui/ModalDriver.h"
+#include "tests/support/EventWaiting.h"
 
 using rostermill_test::MainWindowFixture;
-using rostermill_test::waitUntil;
-using ui::BoxKind;
-using ui::ShownBox;
+using testing_support::BoxKind;
+using testing_support::ShownBox;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_F(MainWindow, FirstStartWithoutConnectionStringAsksForItThenAutoRunsASecond
     builderAnswer = bioStar->connectionString();
     bool timerArmedWhileDialogOpen = true;
     std::string captionWhileDialogOpen;
-    ui_test::whenShown<rostermill::TfrmDatabaseConfig>([&](rostermill::TfrmDatabaseConfig* dialog) {
+    testing_support::whenShown<rostermill::TfrmDatabaseConfig>([&](rostermill::TfrmDatabaseConfig* dialog) {
         timerArmedWhileDialogOpen = window->Timer1->isActive();
         captionWhileDialogOpen = window->windowTitle().toStdString();
         dialog->Button1->click();
@@ -247,7 +247,7 @@ TEST_F(MainWindow, DatabaseEntryOpensTheSetupDialogOnTheWindowsConnection) {
     storeConnectionString();
     auto& w = open();
     builderAnswer = "Driver=SQLite3;Database=/elsewhere.db;";
-    ui_test::whenShown<rostermill::TfrmDatabaseConfig>([&](rostermill::TfrmDatabaseConfig* dialog) {
+    testing_support::whenShown<rostermill::TfrmDatabaseConfig>([&](rostermill::TfrmDatabaseConfig* dialog) {
         EXPECT_EQ(dialog->edConnectionString->text().toStdString(), bioStar->connectionString());
         dialog->Button1->click();
         dialog->BitBtn2->click();

@@ -17,24 +17,17 @@
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string binDir() {
-    const char* fromEnvironment = std::getenv("CLOCKFERRY_BIN_DIR");
-    return fromEnvironment ? fromEnvironment : BIN_DIR;
-}
-
 TEST(RostermillProcess, AutoImportsTheChosenDepartmentsAndEnds) {
-    ASSERT_TRUE(fs::exists(binDir() + "/Rostermill")) << "Rostermill is not built in " << binDir();
     testing_support::TempDir dir;
-    // The program folder is the executable's own folder with links resolved: a copy.
     const std::string folder = dir.file("program/");
-    fs::create_directories(folder);
-    fs::copy_file(binDir() + "/Rostermill", folder + "Rostermill");
+    ASSERT_TRUE(testing_support::installPrograms(folder, {"Rostermill"}));
 
     fixtures::BioStarFixture bioStar(dir.file("BioStar.db"));
     bioStar.addDepartment(3, "Sales");
@@ -92,14 +85,13 @@ void PrintTo(const WordCase& row, std::ostream* out) { *out << row.name; }
 class RostermillWithoutWindow : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(RostermillWithoutWindow, AnswersAndExitsWithoutADisplay) {
-    ASSERT_TRUE(fs::exists(binDir() + "/Rostermill"));
     QProcess rostermill;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     rostermill.setProcessEnvironment(environment);
-    rostermill.start(QString::fromStdString(binDir() + "/Rostermill"), {GetParam().argument});
+    rostermill.start(QString::fromStdString(testing_support::builtProgram("Rostermill")), {GetParam().argument});
     ASSERT_TRUE(rostermill.waitForFinished(20000));
     EXPECT_EQ(rostermill.exitCode(), 0);
     const std::string out = rostermill.readAllStandardOutput().toStdString();

@@ -4,10 +4,10 @@
 // answers from a queue filled by the test. Both programs' window tests use it in place of
 // QtMessageBoxes.
 //
-//     ui::ScriptedMessageBoxes boxes;
+//     testing_support::ScriptedMessageBoxes boxes;
 //     boxes.answerNext(true);                // the next question is answered Yes
 //     window.BitBtn2Click();
-//     EXPECT_EQ(boxes.shown(), (std::vector<ui::ShownBox>{{ui::BoxKind::Question, "..."}}));
+//     EXPECT_EQ(boxes.shown(), (std::vector<testing_support::ShownBox>{{testing_support::BoxKind::Question, "..."}}));
 #include "ui/MessageBoxes.h"
 
 #include <deque>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace testing_support {
 
 enum class BoxKind { Error, Information, Question };
 
@@ -30,7 +30,7 @@ struct ShownBox {
 std::ostream& operator<<(std::ostream& out, BoxKind kind);
 std::ostream& operator<<(std::ostream& out, const ShownBox& box);
 
-class ScriptedMessageBoxes final : public MessageBoxes {
+class ScriptedMessageBoxes final : public ui::MessageBoxes {
 public:
     // Queues the answer to the next question not yet answered: true is Yes, false is No.
     void answerNext(bool yes);
@@ -66,4 +66,4 @@ private:
     std::function<void(const ShownBox&)> onShow_;
 };
 
-}  // namespace ui
+}  // namespace testing_support

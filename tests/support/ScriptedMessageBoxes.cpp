@@ -1,8 +1,8 @@
-#include "ui/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 
 #include <utility>
 
-namespace ui {
+namespace testing_support {
 
 std::ostream& operator<<(std::ostream& out, BoxKind kind) {
     switch (kind) {
@@ -60,4 +60,4 @@ bool ScriptedMessageBoxes::question(const std::string& text) {
     return answer;
 }
 
-}  // namespace ui
+}  // namespace testing_support
