@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
 
 #include "common/BuildSettings.h"
 #include "common/PasswordScrambler.h"
@@ -27,6 +30,29 @@ unsigned byteAt(const std::string& text, std::size_t i) { return static_cast<uns
 TEST(PasswordScrambler, KeyHasFortySevenNonZeroBytes) {
     ASSERT_EQ(ScrambleKey().size(), 47u);
     EXPECT_TRUE(std::none_of(ScrambleKey().begin(), ScrambleKey().end(), [](auto byte) { return byte == 0; }));
+}
+
+// Known answers under the key the project is built with by default, worked out by hand:
+// each byte minus the key byte at its position, modulo 256.
+TEST(PasswordScrambler, KnownAnswersWithTheDefaultKey) {
+    static constexpr std::uint8_t kDefaultKey[kScrambleKeyLength] = {
+        0x5b, 0x1f, 0x73, 0x2e, 0x41, 0x66, 0x0d, 0x38, 0x7a, 0x24, 0x59, 0x13, 0x6e, 0x31, 0x47, 0x08,
+        0x52, 0x2a, 0x7d, 0x19, 0x64, 0x3c, 0x0b, 0x4f, 0x21, 0x76, 0x35, 0x5e, 0x12, 0x69, 0x2d, 0x43,
+        0x07, 0x58, 0x1c, 0x71, 0x26, 0x4a, 0x3f, 0x15, 0x6b, 0x30, 0x55, 0x0e, 0x7b, 0x22, 0x48};
+    if (!std::equal(ScrambleKey().begin(), ScrambleKey().end(), std::begin(kDefaultKey)))
+        GTEST_SKIP() << "this build sets its own scramble key";
+    struct Answer {
+        std::string plain;
+        std::string scrambled;
+    };
+    const Answer answers[] = {
+        {"masterkey", std::string("\x12\x42\x00\x46\x24\x0c\x5e\x2d\xff", 9)},  // 's' meets its key byte: 0
+        {std::string("\x00\xff\xe9\x5b", 4), "\xa5\xe0\x76\x2d"},               // wrapping both ways
+    };
+    for (const Answer& answer : answers) {
+        EXPECT_EQ(ScramblePassword(answer.plain), answer.scrambled);
+        EXPECT_EQ(UnscramblePassword(answer.scrambled), answer.plain);
+    }
 }
 
 TEST(PasswordScrambler, EmptyTextStaysEmpty) {

@@ -123,7 +123,7 @@ TEST_F(RegistryStore, RostermillFileWithoutSectionGivesCreationValuesAndLeavesTh
     std::string keyBefore = testing_support::readFile(keyFile(Rostermill));
 
     auto s = store(Rostermill);
-    EXPECT_TRUE(s.LoadSettings());
+    s.LoadSettings();
     EXPECT_EQ(s.DatabasePath, std::string(kDataFolder) + "\\");
     EXPECT_EQ(s.DatabaseName, "HOURWISERERODIDI.GDB");
     EXPECT_EQ(s.DatabaseServer, "localhost");
@@ -146,7 +146,7 @@ TEST_F(RegistryStore, RostermillFileWithoutSectionGivesCreationValuesAndLeavesTh
 TEST_F(RegistryStore, ClockferryFileWithoutSectionGivesItsFileDefaults) {
     writeConnectionFile(Clockferry, "");
     auto s = store(Clockferry);
-    EXPECT_TRUE(s.LoadSettings());
+    s.LoadSettings();
     EXPECT_EQ(s.DatabasePath, folder);
     EXPECT_EQ(s.DatabaseName, "");
     EXPECT_EQ(s.DatabaseServer, "localhost");
@@ -174,7 +174,7 @@ TEST_P(ConnectionFileText, LoadsAsTheFileSays) {
     const auto& row = GetParam();
     writeConnectionFile(row.configuration, std::string("[Connection]\r\n") + row.lines);
     auto s = store(row.configuration);
-    EXPECT_TRUE(s.LoadSettings());
+    s.LoadSettings();
     EXPECT_EQ(s.*row.field, row.expected);
 }
 
@@ -344,7 +344,7 @@ TEST_F(RegistryStore, OrdinaryPasswordIsStoredAsItIs) {
 
 TEST_F(RegistryStore, RostermillWithNeitherFileNorKeyCreatesTheKeyWithCreationValues) {
     auto s = store(Rostermill);
-    EXPECT_TRUE(s.LoadSettings());
+    s.LoadSettings();
     EXPECT_EQ(s.DatabasePath, std::string(kDataFolder) + "\\");
     EXPECT_EQ(s.AuditDatabasePath, std::string(kDataFolder) + "\\");
     EXPECT_EQ(s.UserName, "SYSDBA");
@@ -370,7 +370,7 @@ TEST_F(RegistryStore, RostermillWithNeitherFileNorKeyCreatesTheKeyWithCreationVa
 
 TEST_F(RegistryStore, ClockferryFirstLoadCreatesAnEmptyKeyAndLaterLoadsFillInTheFallbacks) {
     auto first = store(Clockferry);
-    EXPECT_TRUE(first.LoadSettings());
+    first.LoadSettings();
     EXPECT_EQ(first.DatabasePath, "\\");
     EXPECT_EQ(first.UserName, "");
     EXPECT_EQ(first.Password, "");
@@ -387,7 +387,7 @@ TEST_F(RegistryStore, ClockferryFirstLoadCreatesAnEmptyKeyAndLaterLoadsFillInThe
     EXPECT_EQ(key.readString("Audit Database Path").status, platform::RegistryReadStatus::Missing);
 
     auto later = store(Clockferry);
-    EXPECT_TRUE(later.LoadSettings());
+    later.LoadSettings();
     EXPECT_EQ(later.DatabasePath, folder);
     EXPECT_EQ(later.DatabaseName, "");
     EXPECT_EQ(later.UserName, "SYSDBA");
@@ -447,7 +447,7 @@ TEST_P(RegistryFallback, TakesTheFallbackOfItsKindAndReadsTheOthers) {
     writeKeyFile(row.configuration, lines);
 
     auto s = store(row.configuration);
-    EXPECT_TRUE(s.LoadSettings());
+    s.LoadSettings();
     std::string expected = row.expected == "<folder>" ? folder : row.expected;
     EXPECT_EQ(s.*row.field, expected);
 

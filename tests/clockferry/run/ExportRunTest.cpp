@@ -316,6 +316,69 @@ INSTANTIATE_TEST_SUITE_P(
                     "Employee Number Field Name", "sUserName FROM TB_USER --"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ExportRunTest, MoreReadersThanTheTableHoldsAreRefusedBeforeAnyQuery) {
+    std::string ini = "[Readers]\r\n";
+    for (int reader = 1; reader <= 1001; ++reader) ini += std::to_string(reader) + "=IN\r\n";
+    writeFile(iniPath(), ini);
+    db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 1, .userId = 7});
+    EXPECT_EQ(runExport(), ExportOutcome::BadSettings);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"The section \"Readers\" holds more than 1000 readers; at most "
+                                                    "1000 can be set up."});
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_FALSE(fileExists(clockPath()));
+}
+
+// Settings that only a hand-edited or older file holds, each taken by a whole run.
+struct SettingCase {
+    const char* name;
+    std::string ini;  // after "[Readers]\r\n542=OUT\r\n"
+    std::vector<std::string> lines;
+    std::int64_t storedLastId;
+};
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRunSettingsReachTheRun : public ExportRunTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(ExportRunSettingsReachTheRun, InTheStatementAndTheLines) {
+    const SettingCase& c = GetParam();
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n" + c.ini);
+    db.addUser({.userIdn = 3, .userId = "9", .name = "Cy", .customFields = {{1, "123"}, {3, "77"}}});
+    db.addEvents({{.logIdn = 10, .dateTime = kNoon2010, .readerIdn = 542, .eventIdn = 43, .userId = 9},
+                  {.logIdn = 11, .dateTime = kNoon2010 + 1, .readerIdn = 542, .eventIdn = 60, .userId = 9}});
+    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + kLineEnd;
+    EXPECT_EQ(readFile(clockPath()), expected);
+    EXPECT_EQ(storedLastId(), c.storedLastId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ExportRunSettingsReachTheRun,
+    ::testing::Values(SettingCase{"Defaults", "", {"00000123 01/01/2010 12:00:00 O 0000000542"}, 10},
+                      SettingCase{"AnotherEmployeeColumn",
+                                  "[System]\r\nEmployee Number Field Name=sFieldValue3\r\n",
+                                  {"00000077 01/01/2010 12:00:00 O 0000000542"},
+                                  10},
+                      SettingCase{"AnotherEventCode",
+                                  "[Event Codes]\r\nEvents to process=60\r\n",
+                                  {"00000123 01/01/2010 12:00:01 O 0000000542"},
+                                  11},
+                      SettingCase{"CardPrefixFromTheFile",
+                                  "[Interface]\r\nCard Prefix=9\r\n",
+                                  {"00009123 01/01/2010 12:00:00 O 0000000542"},
+                                  10},
+                      // "-1" is how a signed writer stores the largest log number: nothing is after it.
+                      SettingCase{"LastIdStoredNegative", "[Data File]\r\nLast ID=-1\r\n", {}, 4294967295},
+                      SettingCase{"LastIdBelowTheEvents",
+                                  "[Data File]\r\nLast ID=10\r\n[Event Codes]\r\nEvents to process=43,60\r\n",
+                                  {"00000123 01/01/2010 12:00:01 O 0000000542"},
+                                  11},
+                      SettingCase{"LastIdBeyondThirtyTwoBitsReadsAsTheStart",
+                                  "[Data File]\r\nLast ID=4294967296\r\n",
+                                  {"00000123 01/01/2010 12:00:00 O 0000000542"},
+                                  10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ExportRunTest, CancelAnsweredYesEndsAtOnceKeepingLinesAndLastId) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvents({{.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},

@@ -2,20 +2,16 @@
 // An export host for tests: records everything the run shows, answers questions from a
 // script, and runs a hook at each event pump (where a window would handle clicks).
 #include "clockferry/run/ExportHost.h"
+#include "tests/support/RecordedBoxes.h"
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
-class ScriptedExportHost : public clockferry::ExportHost {
+class ScriptedExportHost : public clockferry::ExportHost, public RecordedBoxes {
 public:
-    std::vector<std::string> errors;
-    std::vector<std::string> informations;
-    std::vector<std::string> questions;
-    std::deque<bool> answers;  // next answers to questions; No when empty
     std::vector<std::string> labels;
     std::vector<bool> convertStates;  // every setConvertEnabled, in order
     bool convertEnabled = true;
@@ -42,13 +38,7 @@ public:
         if (onPump) onPump(pumps);
     }
     void showInformation(const std::string& text) override { informations.push_back(text); }
-    bool askYesNo(const std::string& text) override {
-        questions.push_back(text);
-        if (answers.empty()) return false;
-        bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    bool askYesNo(const std::string& text) override { return answer(text); }
     void runReaderSetup() override { ++readerSetups; }
     void closeMainWindow() override { ++windowCloses; }
     void startCountdown(std::int64_t seconds) override { countdowns.push_back(seconds); }

@@ -10,6 +10,7 @@
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
 #include "tests/rostermill/run/ScriptedImportHost.h"
+#include "tests/support/RequiredServer.h"
 #include "tests/support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -62,12 +63,15 @@ protected:
     void SetUp() override {
         sysdba = sysdbaPassword();
         if (sysdba.empty()) {
-            GTEST_SKIP() << "cannot read the SYSDBA password from " << kSysdbaPasswordFile
-                         << " (install firebird3.0-server and run as root); the TCP/IP form is not tested";
+            SKIP_OR_FAIL_WITHOUT_SERVER(
+                "cannot read the SYSDBA password from "
+                << kSysdbaPasswordFile
+                << " (install firebird3.0-server and run as root); the TCP/IP form is not tested");
         }
         if (!serverListens()) {
-            GTEST_SKIP() << "no Firebird server listens on 127.0.0.1:3050 (scripts/firebird-server start); "
-                            "the TCP/IP form is not tested";
+            SKIP_OR_FAIL_WITHOUT_SERVER(
+                "no Firebird server listens on 127.0.0.1:3050 (scripts/firebird-server start); "
+                "the TCP/IP form is not tested");
         }
         const passwd* firebird = ::getpwnam("firebird");
         ASSERT_NE(firebird, nullptr) << "the firebird user does not exist";

@@ -2,20 +2,16 @@
 // An import host for tests: records everything the run shows, answers questions from a
 // script, and runs a hook at each event pump (where a window would handle clicks).
 #include "rostermill/run/ImportHost.h"
+#include "tests/support/RecordedBoxes.h"
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
-class ScriptedImportHost : public rostermill::ImportHost {
+class ScriptedImportHost : public rostermill::ImportHost, public RecordedBoxes {
 public:
-    std::vector<std::string> errors;
-    std::vector<std::string> informations;
-    std::vector<std::string> questions;
-    std::deque<bool> answers;  // next answers to questions; No when empty
     std::vector<std::string> labels;
     std::vector<std::string> memo;
     std::vector<bool> mergeStates;
@@ -58,13 +54,7 @@ public:
         informations.push_back(text);
         order.push_back("information");
     }
-    bool askYesNo(const std::string& text) override {
-        questions.push_back(text);
-        if (answers.empty()) return false;
-        bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    bool askYesNo(const std::string& text) override { return answer(text); }
     void closeMainWindow() override {
         ++windowCloses;
         order.push_back("close");
