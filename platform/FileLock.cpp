@@ -1,0 +1,101 @@
+#include "platform/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+int openLockFile(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    // A lock file another account made may be read-only for this one: a lock needs no more.
+    if (fd < 0 && errno == EACCES) {
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+    }
+    return fd;
+}
+
+std::string readHolder(int fd) {
+    char text[256];
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    std::string holder = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\0')) holder.pop_back();
+    return holder.empty() ? std::string("another process") : holder;
+}
+
+void writeHolder(int fd, const std::string& programName) {
+    const std::string text = programName + ", process " + std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0) return;
+    // Only a name for another process's message: a failure here changes nothing.
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+}
+
+}  // namespace
+
+FileLock FileLock::tryAcquire(const std::string& lockPath, const std::string& programName) {
+    FileLock lock;
+    const int fd = openLockFile(lockPath);
+    if (fd < 0) {
+        lock.failed_ = true;
+        lock.holder_ = "cannot open the lock file \"" + lockPath + "\": " + std::strerror(errno);
+        return lock;
+    }
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            lock.holder_ = readHolder(fd);
+        } else {
+            lock.failed_ = true;
+            lock.holder_ = "cannot lock the file \"" + lockPath + "\": " + std::strerror(error);
+        }
+        ::close(fd);
+        return lock;
+    }
+    writeHolder(fd, programName);
+    lock.fd_ = fd;
+    return lock;
+}
+
+FileLock::~FileLock() { release(); }
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(other.fd_), holder_(std::move(other.holder_)), failed_(other.failed_) {
+    other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        holder_ = std::move(other.holder_);
+        failed_ = other.failed_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void FileLock::release() noexcept {
+    if (fd_ < 0) return;
+    // The holder's name goes with the lock; closing releases the lock itself.
+    if (::ftruncate(fd_, 0) != 0) {}
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace platform
