@@ -1,6 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/DurableFile.h"
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +22,7 @@ namespace {
 std::string reasonFor(int error) { return std::strerror(error); }
 
 [[noreturn]] void failWrite(const std::string& path, int error) {
-    throw std::runtime_error("Cannot write file \"" + path + "\": " + reasonFor(error));
+    throw FileError("Cannot write file \"" + path + "\": " + reasonFor(error), error);
 }
 
 // Writes to a symbolic link go to the file it points at, so that the link survives.
@@ -127,6 +131,23 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view cont
         failWrite(requestedPath, error);
     }
     syncFolder(folderOf(path));
+}
+
+void removeStaleTemporaries(const std::string& requestedPath) noexcept {
+    const std::string path = resolveLink(requestedPath);
+    const std::string folder = folderOf(path);
+    const std::string prefix = "." + nameOf(path) + ".tmp-";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // The writer's process id follows the prefix: a living writer keeps its file.
+        const long writer = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (writer > 0 && (::kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM)) continue;
+        ::unlinkat(::dirfd(listing), name.c_str(), 0);
+    }
+    ::closedir(listing);
 }
 
 bool readWholeFile(const std::string& path, std::string& content) {

@@ -34,8 +34,10 @@ AppendFile::AppendFile(std::string path) : path_(std::move(path)) {
     fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
         fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno == EEXIST) fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        else created_ = fd_ >= 0;
+        if (fd_ < 0 && errno == EEXIST)
+            fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        else
+            created_ = fd_ >= 0;
     }
     if (fd_ < 0) fail("Cannot open file", errno);
 }
@@ -99,6 +101,33 @@ EmptiedFile::~EmptiedFile() { close(); }
 void EmptiedFile::close() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+void cutFileBack(const std::string& path, std::uint64_t length) {
+    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        throw FileError("Cannot write file \"" + path + "\". " + std::strerror(errno), errno);
+    }
+    struct stat info {};
+    int result = ::fstat(fd, &info);
+    if (result == 0 && static_cast<std::uint64_t>(info.st_size) > length) {
+        do {
+            result = ::ftruncate(fd, static_cast<off_t>(length));
+        } while (result != 0 && errno == EINTR);
+        if (result == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) result = -1;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (result != 0) throw FileError("Cannot write file \"" + path + "\". " + std::strerror(error), error);
+}
+
+void removeFileDurably(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return;
+        throw FileError("Cannot remove file \"" + path + "\". " + std::strerror(errno), errno);
+    }
+    syncFolderOf(path);
 }
 
 void syncFolderOf(const std::string& path) noexcept {

@@ -77,6 +77,13 @@ private:
     int fd_ = -1;
 };
 
+// Cuts an existing file back to length bytes and syncs it; a file already that short, or
+// missing, is left alone. Throws FileError ("Cannot write file ...") when it cannot be done.
+void cutFileBack(const std::string& path, std::uint64_t length);
+
+// Removes a file and syncs its folder; a missing file is no failure. Throws FileError.
+void removeFileDurably(const std::string& path);
+
 // Syncs the folder that holds path, so that a file created or renamed there keeps its name
 // after a power cut. Failures are ignored: not every file system can sync a folder.
 void syncFolderOf(const std::string& path) noexcept;

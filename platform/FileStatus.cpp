@@ -1,6 +1,9 @@
 #include "platform/FileStatus.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,39 @@ FileKind fileKind(const std::string& path, int* systemError) {
     if (S_ISREG(info.st_mode)) return FileKind::File;
     if (S_ISDIR(info.st_mode)) return FileKind::Folder;
     return FileKind::Other;
+}
+
+namespace {
+
+std::string folderPathOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> freeBytes(const std::string& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0 && ::statvfs(folderPathOf(path).c_str(), &info) != 0) return std::nullopt;
+    // Root may use the blocks kept back for it; anyone else only those available to all.
+    const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
+    return blocks * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+std::optional<std::string> writeProblem(const std::string& path) {
+    int error = 0;
+    const FileKind kind = fileKind(path, &error);
+    if (kind == FileKind::Folder) return systemErrorText(EISDIR);
+    if (kind == FileKind::Unknown) return systemErrorText(error);
+    // AT_EACCESS asks with the rights this process writes with; a read-only file system
+    // refuses even root.
+    if (kind != FileKind::Missing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return systemErrorText(errno);
+    const std::string folder = folderPathOf(path);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return systemErrorText(errno);
+    return std::nullopt;
 }
 
 std::string systemErrorText(int error) { return std::strerror(error); }

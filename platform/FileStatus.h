@@ -1,5 +1,7 @@
 #pragma once
 // What stands at a path, without opening it.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -14,6 +16,15 @@ enum class FileKind {
 
 // systemError, when given, receives the system's error number for Missing and Unknown.
 FileKind fileKind(const std::string& path, int* systemError = nullptr);
+
+// Bytes this user may still write on the file system that holds path (the folder of a file
+// that does not exist yet); nothing when the system will not say.
+std::optional<std::uint64_t> freeBytes(const std::string& path);
+
+// Why this process could not write the file at path (appending to it, or replacing it
+// through a new file in its folder, or creating it when missing), as the system's reason;
+// nothing when it could. Looks only: nothing is created or changed.
+std::optional<std::string> writeProblem(const std::string& path);
 
 // The system's text for an error number.
 std::string systemErrorText(int error);

@@ -1,5 +1,7 @@
 #include "clockferry/run/ClockFile.h"
 
+#include "platform/StopPoint.h"
+
 namespace clockferry {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr std::size_t kFlushThreshold = 256 * 1024;
 
 ClockFile::ClockFile(std::string path) : file_(std::move(path)) { buffer_.reserve(kFlushThreshold + 256); }
 
-ClockFile::~ClockFile() { abandon(); }
+ClockFile::~ClockFile() { closeQuietly(); }
 
 void ClockFile::appendLine(std::string_view line) {
     buffer_.append(line);
@@ -24,7 +26,8 @@ void ClockFile::endLine() {
 }
 
 void ClockFile::flush() {
-    // A write that failed part-way is not retried: what it left is unknown.
+    // A write that failed part-way is not retried: what it left is unknown, and the run that
+    // wrote it is undone as a whole.
     try {
         file_.write(buffer_);
     } catch (...) {
@@ -32,22 +35,21 @@ void ClockFile::flush() {
         throw;
     }
     buffer_.clear();
+    platform::stopPoint("clock-lines-written");
+}
+
+void ClockFile::sync() {
+    flush();
+    file_.sync();
 }
 
 void ClockFile::close() {
     if (!file_.isOpen()) return;
-    flush();
-    file_.sync();
+    sync();
     file_.close();
 }
 
-void ClockFile::abandon() noexcept {
-    if (!file_.isOpen()) return;
-    try {
-        flush();
-    } catch (...) {
-        // Lines that could not be written are lost with the run that ends here.
-    }
+void ClockFile::closeQuietly() noexcept {
     buffer_.clear();
     file_.closeQuietly();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The clock file, opened for appending (created when missing) and never truncated. Lines
-// are buffered; close() writes them, syncs the file to disk and closes it, so that once it
-// returns the lines survive a crash or a power cut.
+// The clock file of one run, opened for appending (created when missing) and never emptied
+// by the run itself. Lines are buffered; sync() writes them and syncs the file to disk, so
+// that once it returns they survive a crash or a power cut.
 #include "platform/DurableFile.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,21 +15,28 @@ public:
     // Throws platform::FileError ("Cannot open file "<path>". <reason>") when the file can
     // be neither opened for appending nor created.
     explicit ClockFile(std::string path);
-    // Closes without syncing when close() was not reached (a run that ended early).
+    // Closes without writing what is still buffered.
     ~ClockFile();
     ClockFile(const ClockFile&) = delete;
     ClockFile& operator=(const ClockFile&) = delete;
 
+    const std::string& path() const { return file_.path(); }
+    bool created() const { return file_.created(); }
+
     // The line and CR LF; throws platform::FileError when writing fails.
     void appendLine(std::string_view line);
-    // Flush, sync, close; throws platform::FileError when any of them fails.
-    void close();
-    // Writes what is buffered and closes, reporting nothing (for a run that ends early).
-    void abandon() noexcept;
-
     // The buffer to append one line to directly (followed by endLine()).
     std::string& buffer() { return buffer_; }
     void endLine();
+
+    // Writes what is buffered and syncs; throws platform::FileError when either fails.
+    void sync();
+    // The file's length on disk (what sync() has written).
+    std::uint64_t length() const { return file_.size(); }
+    // Closes; throws platform::FileError when the system reports a failure.
+    void close();
+    // Closes without writing what is buffered, reporting nothing.
+    void closeQuietly() noexcept;
 
 private:
     void flush();

@@ -2,9 +2,16 @@
 
 #include "clockferry/run/ClockFile.h"
 #include "clockferry/run/ClockLine.h"
+#include "clockferry/run/ExportJournal.h"
+#include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
+#include "platform/AtomicFile.h"
 #include "platform/DurableFile.h"
+#include "platform/FileLock.h"
+#include "platform/FileStatus.h"
+#include "platform/IniFile.h"
 #include "platform/Launcher.h"
+#include "platform/Termination.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcQuery.h"
@@ -15,10 +22,19 @@ namespace clockferry {
 
 namespace {
 
+// The shortest clock line with its CR LF: 8 + 1 + 19 + 1 + 1 + 1 + 10 + 2 bytes.
+constexpr std::uint64_t kShortestLineBytes = 43;
+// Room the settings file needs to be replaced once more, beyond its own size.
+constexpr std::uint64_t kSettingsRewriteMargin = 16 * 1024;
+
 int columnOf(const platform::OdbcQuery& query, const std::string& name) {
     const int index = query.columnIndex(name);
     if (index < 0) throw platform::OdbcError("Field '" + name + "' not found");
     return index;
+}
+
+std::string cannotWriteText(const std::string& path, const std::string& reason) {
+    return "Cannot write file \"" + path + "\": " + reason + ". Nothing was exported.";
 }
 
 // Ends a run that stops after the connection was opened: the connection is closed and
@@ -47,6 +63,33 @@ private:
 
 }  // namespace
 
+std::string runLockPathFor(const std::string& settingsPath) { return settingsPath + ".lock"; }
+
+void settleUnfinishedExport(const std::string& settingsPath) {
+    const platform::FileLock lock = platform::FileLock::tryAcquire(runLockPathFor(settingsPath), "Clockferry");
+    // A journal under a lock held elsewhere belongs to a run still going on.
+    if (!lock.held()) return;
+    platform::removeStaleTemporaries(settingsPath);
+    recoverUnfinishedExport(settingsPath);
+}
+
+int exitStatusFor(ExportOutcome outcome) {
+    switch (outcome) {
+        case ExportOutcome::Completed:
+        case ExportOutcome::Refused: return common::kExitCompleted;
+        case ExportOutcome::Locked: return common::kExitLocked;
+        case ExportOutcome::NoReaders:
+        case ExportOutcome::BadSettings: return common::kExitRefusedSettings;
+        case ExportOutcome::NotWritable: return common::kExitFileNotWritable;
+        case ExportOutcome::ConnectionFailed:
+        case ExportOutcome::BioStarFailed: return common::kExitBioStarFailed;
+        case ExportOutcome::Interrupted: return common::exitStatusForSignal(platform::terminationSignal());
+        case ExportOutcome::Cancelled:
+        case ExportOutcome::Failed: return common::kExitFailed;
+    }
+    return common::kExitFailed;
+}
+
 ExportRun::ExportRun(common::ProgramEnvironment environment, ClockferryState& state,
                      platform::OdbcConnection& connection, ExportHost& host)
     : environment_(std::move(environment)), state_(state), connection_(connection), host_(host) {}
@@ -60,51 +103,107 @@ ExportOutcome ExportRun::run(const ExportRequest& request) {
         bool& flag;
         ~Running() { flag = false; }
     } running{running_};
-    return runOnce(request);
+
+    // One export at a time per settings file, in this process and in any other.
+    const platform::FileLock lock =
+        platform::FileLock::tryAcquire(runLockPathFor(environment_.settingsPath), "Clockferry");
+    if (!lock.held()) {
+        if (lock.failed()) {
+            host_.showError(cannotWriteText(environment_.settingsPath, lock.holder()));
+            return ExportOutcome::NotWritable;
+        }
+        return refuseWhileLocked(lock.holder());
+    }
+    try {
+        return runLocked(request);
+    } catch (const platform::Interrupted&) {
+        return ExportOutcome::Interrupted;
+    } catch (const platform::OdbcError& e) {
+        host_.showError(e.what());
+        return ExportOutcome::BioStarFailed;
+    } catch (const platform::FileError& e) {
+        // Whatever failed, the run was undone: the next one exports the same clockings.
+        host_.showError(std::string(e.what()) + ". Nothing was exported.");
+        return ExportOutcome::NotWritable;
+    } catch (const platform::IniWriteError& e) {
+        host_.showError(std::string(e.what()) + ". Nothing was exported.");
+        return ExportOutcome::NotWritable;
+    } catch (const std::exception& e) {
+        host_.showError(e.what());
+        return ExportOutcome::Failed;
+    }
 }
 
-ExportOutcome ExportRun::runOnce(const ExportRequest& request) {
+// Another process is exporting with the same settings: nothing happens here. A timed
+// program tries again after its delay, without a box that nobody may be there to answer.
+ExportOutcome ExportRun::refuseWhileLocked(const std::string& holder) {
+    const common::RunMode mode = environment_.runMode();
+    if (mode == common::RunMode::Timed) {
+        host_.startCountdown(readDelay(environment_.settingsPath));
+        return ExportOutcome::Locked;
+    }
+    host_.showError("Another export is running with the settings file \"" + environment_.settingsPath + "\" (" +
+                    holder + "). This export did not run, so that no clocking is exported twice.");
+    if (mode == common::RunMode::Auto) host_.closeMainWindow();
+    return ExportOutcome::Locked;
+}
+
+ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
+    // What an earlier run left unfinished is settled before anything is read.
+    platform::removeStaleTemporaries(environment_.settingsPath);
+    recoverUnfinishedExport(environment_.settingsPath);
+
     const ExportRunSettings settings = readSettings();
     ExportOutcome refusal = ExportOutcome::BadSettings;
     const std::optional<EventQuerySettings> statement = checkSettings(settings, refusal);
     if (!statement) return refusal;
+    if (!checkFilesCanBeWritten(settings)) return ExportOutcome::NotWritable;
+    platform::throwIfTerminationRequested();
     if (!openConnection()) return ExportOutcome::ConnectionFailed;
     EarlyEnd earlyEnd(connection_, host_);
 
     platform::OdbcQuery query(connection_);
     openEventQuery(query, request, *statement, settings.lastId);
+    platform::throwIfTerminationRequested();
+    const auto rowCount = static_cast<std::int64_t>(query.rowCount());
+    if (!checkFreeSpace(settings, rowCount)) return ExportOutcome::NotWritable;
     host_.setConvertEnabled(false);
     earlyEnd.convertDisabled();
     state_.cancelRequested = false;
-    host_.setRecordsLabel("Records to process = " + std::to_string(query.rowCount()));
+    host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
 
-    ClockFile clockFile(settings.clockFilePath);
+    ExportTransaction transaction(environment_.settingsPath, settings.clockFilePath, request.kind, settings.lastId);
     platform::EmptiedFile errorFile(environment_.programFolder + settings::kErrorFileName);
-    const RowsExported rows = exportRows(query, clockFile, settings);
-    if (rows.cancelled) {
-        // Lines appended so far stay; "Last ID" keeps its value, so the next run asks
-        // again for these events.
-        clockFile.abandon();
-        return ExportOutcome::Cancelled;
+    const RowsExported rows = exportRows(query, transaction.clockFile(), settings);
+    if (rows.endedEarly) {
+        // Nothing of the run stays: the next run asks for the same events again.
+        transaction.rollBack();
+        return *rows.endedEarly;
     }
-    // Written and synced to disk before "Last ID" moves: a crash between the two repeats
-    // clockings at the next run, and never loses one.
-    clockFile.close();
+    if (request.kind == ExportKind::NewClockings)
+        transaction.commit(rows.lastLogId.value_or(settings.lastId));
+    else
+        transaction.commit(std::nullopt);
     errorFile.close();
     earlyEnd.dismiss();
-    finish(request, settings, rows);
+    finish(rows, settings);
     return ExportOutcome::Completed;
 }
 
 ExportRunSettings ExportRun::readSettings() {
     ExportRunSettings settings = readExportRunSettings(environment_.settingsPath, environment_.programFolder);
-    state_.delaySeconds = settings.delaySeconds;
+    if (settings.refusal.empty()) state_.delaySeconds = settings.delaySeconds;
     return settings;
 }
 
 // The readers go into the process-wide table, and every value that would enter the
 // statement is checked before anything is opened.
 std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettings& settings, ExportOutcome& refusal) {
+    if (!settings.refusal.empty()) {
+        host_.showError(settings.refusal);
+        refusal = ExportOutcome::BadSettings;
+        return std::nullopt;
+    }
     std::vector<std::string> readerNumbers;
     bool readerTableFull = false;
     for (const ReaderSetting& reader : settings.readers) {
@@ -133,6 +232,39 @@ std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettin
         return std::nullopt;
     }
     return std::move(check.settings);
+}
+
+// A run whose "Last ID" could not be stored would export the same clockings again at every
+// later run: both files must be writable before the first row.
+bool ExportRun::checkFilesCanBeWritten(const ExportRunSettings& settings) {
+    for (const std::string& path : {environment_.settingsPath, settings.clockFilePath}) {
+        if (const auto problem = platform::writeProblem(path)) {
+            host_.showError(cannotWriteText(path, *problem));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ExportRun::checkFreeSpace(const ExportRunSettings& settings, std::int64_t rowCount) {
+    const std::uint64_t linesNeed = static_cast<std::uint64_t>(rowCount) * kShortestLineBytes;
+    std::string settingsText;
+    platform::readWholeFile(environment_.settingsPath, settingsText);
+    const std::uint64_t settingsNeed = settingsText.size() + kSettingsRewriteMargin;
+    struct Need {
+        const std::string& path;
+        std::uint64_t bytes;
+    };
+    for (const Need& need : {Need{settings.clockFilePath, linesNeed}, Need{environment_.settingsPath, settingsNeed}}) {
+        const std::optional<std::uint64_t> free = platform::freeBytes(need.path);
+        if (free && *free < need.bytes) {
+            host_.showError(cannotWriteText(need.path, "its disk has " + std::to_string(*free) +
+                                                           " bytes free, and this export needs at least " +
+                                                           std::to_string(need.bytes)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ExportRun::openConnection() {
@@ -176,9 +308,13 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
     std::string scratch;
     for (; !query.eof(); query.next()) {
         host_.processEvents();
+        if (platform::terminationRequested()) {
+            rows.endedEarly = ExportOutcome::Interrupted;
+            return rows;
+        }
         if (state_.cancelRequested) {
             if (host_.askYesNo("Cancel Export ?")) {
-                rows.cancelled = true;
+                rows.endedEarly = ExportOutcome::Cancelled;
                 return rows;
             }
             state_.cancelRequested = false;
@@ -198,14 +334,11 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
     return rows;
 }
 
-void ExportRun::finish(const ExportRequest& request, const ExportRunSettings& settings, const RowsExported& rows) {
+void ExportRun::finish(const RowsExported& rows, const ExportRunSettings& settings) {
     host_.setProgressPosition(rows.rowCount);
     host_.showCloseButton();
     connection_.close();
     host_.setConvertEnabled(true);
-    if (request.kind == ExportKind::NewClockings) {
-        writeLastId(environment_.settingsPath, rows.lastLogId.value_or(settings.lastId));
-    }
     if (rows.rowCount > 0 && state_.punchLoader.run) startPunchLoader(settings.clockFilePath);
     endAsTheRunModeAsks(rows.rowCount);
 }

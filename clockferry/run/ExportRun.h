@@ -11,14 +11,21 @@
 //   run.run({.kind = TabSheet1 active ? ExportKind::NewClockings : ExportKind::DateRange,
 //            .from = DateTimePicker1's date, .to = DateTimePicker2's date});
 //
-// Settings it refuses before any query (an error box naming the setting and the value):
-// event codes or reader numbers that are not whole decimal numbers, a column name outside
-// sFieldValue1..sFieldValue20, more than 1000 readers (the reader table's capacity).
+// Exactly once: the run holds a lock on its settings file (one export at a time per program
+// folder, whatever started it), repairs what an earlier run left unfinished, and writes the
+// clock file and "Last ID" as one transaction (ExportJournal.h): a run that does not
+// complete leaves both as they were before it, and Punchloader starts only after the commit.
 //
-// Failures the run does not handle itself (a settings write, the query, the clock file,
-// a write) leave run() as exceptions; the window shows their what() in its standard
-// error box. Before such an exception leaves, the run has closed what it opened and
-// enabled "&Convert Data" again.
+// Refused before any query, with an error box naming the file or setting and its value:
+// event codes or reader numbers that are not whole decimal numbers, an empty event code
+// list, a "Last ID" that is not a whole number within 32 bits, a column name outside
+// sFieldValue1..sFieldValue20, more than 1000 readers (the reader table's capacity), a
+// settings file or clock file this process cannot write, and (once the row count is known)
+// too little free space for the lines.
+//
+// Every failure ends the run with an error box and an outcome; none leaves run() as an
+// exception. A termination request (SIGTERM, SIGINT, SIGHUP) ends a run in progress at its
+// next row as an early end, rolled back.
 #include "clockferry/run/BioStarTime.h"
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/EventQuery.h"
@@ -39,6 +46,15 @@ namespace clockferry {
 
 class ClockFile;
 
+// The run lock's file: the settings file's path with ".lock" added.
+std::string runLockPathFor(const std::string& settingsPath);
+
+// At program start, before anything else reads the settings: when no other process holds the
+// run lock, what an interrupted run or settings write left behind is settled (the clock file
+// and "Last ID" brought to a finished or an undone run, stale temporary files removed).
+// Throws std::runtime_error naming the file and the reason when that cannot be done.
+void settleUnfinishedExport(const std::string& settingsPath);
+
 struct ExportRequest {
     ExportKind kind = ExportKind::NewClockings;  // the active tab
     CalendarDate from;                           // "From :" (date range only)
@@ -48,12 +64,20 @@ struct ExportRequest {
 // How a run ended, for callers and tests; the host has been told everything already.
 enum class ExportOutcome {
     Completed,         // reached its end: Last ID stored (new clockings), run mode applied
-    Refused,           // a run was already in progress; nothing happened
+    Refused,           // a run was already in progress in this process; nothing happened
+    Locked,            // another process holds the settings file's run lock
     NoReaders,         // no reader configured: error box and the reader setup dialog
-    BadSettings,       // a settings value cannot enter the statement: error box
+    BadSettings,       // a settings value cannot enter the statement or would lose data
+    NotWritable,       // the settings file or the clock file cannot be written
     ConnectionFailed,  // "Error opening database [...]"
-    Cancelled,         // "Cancel Export ?" answered Yes
+    BioStarFailed,     // the query or the fetch failed
+    Cancelled,         // "Cancel Export ?" answered Yes; rolled back
+    Interrupted,       // a termination request; rolled back
+    Failed,            // any other failure (the box says what)
 };
+
+// The exit status a program ends with after a run that ended so (common/ExitStatus.h).
+int exitStatusFor(ExportOutcome outcome);
 
 class ExportRun {
 public:
@@ -71,17 +95,20 @@ private:
     struct RowsExported {
         std::int64_t rowCount = 0;
         std::optional<std::uint32_t> lastLogId;
-        bool cancelled = false;
+        std::optional<ExportOutcome> endedEarly;  // Cancelled or Interrupted
     };
 
-    ExportOutcome runOnce(const ExportRequest& request);
+    ExportOutcome runLocked(const ExportRequest& request);
+    ExportOutcome refuseWhileLocked(const std::string& holder);
     ExportRunSettings readSettings();
     std::optional<EventQuerySettings> checkSettings(const ExportRunSettings& settings, ExportOutcome& refusal);
+    bool checkFilesCanBeWritten(const ExportRunSettings& settings);
+    bool checkFreeSpace(const ExportRunSettings& settings, std::int64_t rowCount);
     bool openConnection();
     void openEventQuery(platform::OdbcQuery& query, const ExportRequest& request, const EventQuerySettings& statement,
                         std::uint32_t lastId);
     RowsExported exportRows(platform::OdbcQuery& query, ClockFile& clockFile, const ExportRunSettings& settings);
-    void finish(const ExportRequest& request, const ExportRunSettings& settings, const RowsExported& rows);
+    void finish(const RowsExported& rows, const ExportRunSettings& settings);
     void startPunchLoader(const std::string& clockFilePath);
     void endAsTheRunModeAsks(std::int64_t rowCount);
 

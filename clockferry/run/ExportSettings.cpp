@@ -122,11 +122,12 @@ void writeEmployeeColumn(const std::string& settingsPath, const common::Employee
     platform::IniFile(settingsPath).writeString(kSystemSection, kEmployeeNumberFieldNameKey, column.name());
 }
 
-std::uint32_t lastIdFromSetting(std::int64_t stored) {
-    if (stored < std::numeric_limits<std::int32_t>::min() || stored > std::numeric_limits<std::uint32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(stored);
+std::optional<std::uint32_t> lastIdFromText(const std::string& stored) {
+    std::int64_t value = 0;
+    if (!platform::parseIniInteger(stored, value)) return std::nullopt;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
 }
 
 void writeLastId(const std::string& settingsPath, std::uint32_t lastId) {
@@ -139,7 +140,15 @@ ExportRunSettings readExportRunSettings(const std::string& settingsPath, const s
     run.readers = readersOf(ini);
     run.cardPrefix = ini.readString(kInterfaceSection, kCardPrefixKey, "");
     const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(programFolder));
-    run.lastId = lastIdFromSetting(ini.readInteger(kDataFileSection, kLastIdKey, 0));
+    const std::string storedLastId = ini.readString(kDataFileSection, kLastIdKey, "0");
+    const std::optional<std::uint32_t> lastId = lastIdFromText(storedLastId);
+    if (!lastId) {
+        run.refusal = std::string("The setting \"") + kLastIdKey + "\" holds \"" + storedLastId +
+                      "\": it must be a whole number within 32 bits, the log number of the last event "
+                      "exported. Nothing was exported.";
+        return run;
+    }
+    run.lastId = *lastId;
     run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(programFolder));
     run.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
     ini.writeString(kOutputFileSection, kPathKey, run.clockFilePath);
@@ -149,6 +158,11 @@ ExportRunSettings readExportRunSettings(const std::string& settingsPath, const s
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
     run.employeeColumnName = employeeColumnNameOf(ini);
     ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey, run.employeeColumnName);
+    if (run.eventCodes.empty()) {
+        run.refusal = std::string("The setting \"") + kEventsToProcessKey +
+                      "\" holds \"\": with no event code no clocking could be exported; tick the event codes "
+                      "with Setup > Event Codes. Nothing was exported.";
+    }
     return run;
 }
 

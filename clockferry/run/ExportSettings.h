@@ -103,15 +103,21 @@ std::string readEmployeeColumnName(const std::string& settingsPath);
 void writeEmployeeColumn(const std::string& settingsPath, const common::EmployeeColumn& column);
 
 // "Last ID" of [Data File]: the log number of the last event exported, an unsigned 32-bit
-// number. A value stored signed (the "-1" form) reads as its unsigned equivalent; a value
-// outside 32 bits, or text, reads as 0.
-std::uint32_t lastIdFromSetting(std::int64_t stored);
+// number; a value stored signed (the "-1" form) reads as its unsigned equivalent. The stored
+// text as a "Last ID", or nothing when it is not a whole number within 32 bits (from
+// -2147483648 to 4294967295): such a value would silently repeat or skip the whole history,
+// so the run refuses it rather than reading it as 0.
+std::optional<std::uint32_t> lastIdFromText(const std::string& stored);
 void writeLastId(const std::string& settingsPath, std::uint32_t lastId);
 
 // What the export run reads at its start. The keys are read and written back in the order
 // that leaves the file holding every key the run uses: "Path", "File Name", "Last ID",
 // "Delay" and "Employee Number Field Name" take the value read (the default when missing).
+// A "Last ID" that is not a whole number within 32 bits, and an "Events to process" that is
+// present but empty, refuse the run with a text naming the setting and its value; a refused
+// "Last ID" is left in the file as it was (nothing is written back).
 struct ExportRunSettings {
+    std::string refusal;  // empty: the settings may run
     std::vector<ReaderSetting> readers;
     std::string cardPrefix;
     std::uint32_t lastId = 0;

@@ -6,9 +6,11 @@
 #include "clockferry/windows/BioStarOptions.h"
 #include "clockferry/windows/BioStarReaders.h"
 #include "common/BioStarConnectionString.h"
+#include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
 #include "platform/Launcher.h"
 #include "platform/ProgramPaths.h"
+#include "platform/Termination.h"
 #include "platform/odbc/OdbcError.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
@@ -90,6 +92,8 @@ Tmain_frm::Tmain_frm(ClockferryEnvironment environment, QWidget* parent)
     }
     // Fixed and centred before FormCreate, so that a setup dialog opened there is centred too.
     fixSizeAndCentre();
+    // What an interrupted run left behind is settled before anything reads the settings.
+    ui::runGuarded(boxes_, [&] { settleUnfinishedExport(environment_.settingsPath); });
     FormCreate();
 }
 
@@ -347,11 +351,42 @@ void Tmain_frm::BitBtn1Click() {
         } menusBack{this};
         lastOutcome_ = run_.run(request);
     });
+    if (lastOutcome_ == ExportOutcome::Interrupted) {
+        endForTermination();
+        return;
+    }
     // The end of an AUTO run asked the window to close; it closes once the run has returned.
     if (closeWhenRunReturns_) {
         closeWhenRunReturns_ = false;
+        if (lastOutcome_) exitStatus_ = exitStatusFor(*lastOutcome_);
         close();
     }
+}
+
+void Tmain_frm::TerminationRequested() {
+    // A box or dialog waiting for an answer is closed as if dismissed (a question takes its
+    // safe answer), so that nothing holds the program open.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+    }
+    // A run in progress sees the request at its next row and ends early; the window follows
+    // once it has returned.
+    if (run_.isRunning()) return;
+    endForTermination();
+}
+
+void Tmain_frm::endForTermination() {
+    exitStatus_ = common::exitStatusForSignal(platform::terminationSignal());
+    closeForGood();
+}
+
+void Tmain_frm::closeForGood() {
+    if (closed_) return;
+    closed_ = true;
+    Timer1->stop();
+    Timer2->stop();
+    close();
+    emit closed();
 }
 
 void Tmain_frm::BitBtn2Click() {

@@ -54,6 +54,8 @@ public:
     void SYSTEMSETUP1Click();
     void EventCodes1Click();
     void Mergeemployees1Click();
+    // SIGTERM, SIGINT or SIGHUP: the program ends, after a run in progress has ended early.
+    void TerminationRequested();
 
     common::RunMode runMode() const;
     bool runInProgress() const { return run_.isRunning(); }
@@ -64,6 +66,8 @@ public:
     std::optional<ExportOutcome> lastOutcome() const { return lastOutcome_; }
     // True once the window has accepted a close.
     bool closedForGood() const { return closed_; }
+    // The status the program ends with (common/ExitStatus.h).
+    int exitStatus() const { return exitStatus_; }
 
     // ExportHost
     void showError(const std::string& text) override;
@@ -127,6 +131,8 @@ private:
     void openSystemSetup();
     void hideToTray();
     void setSetupMenusEnabled(bool enabled);
+    void endForTermination();
+    void closeForGood();
 
     ClockferryEnvironment environment_;
     ui::MessageBoxes& boxes_;
@@ -138,6 +144,7 @@ private:
     bool shownOnce_ = false;
     bool closeWhenRunReturns_ = false;
     bool closed_ = false;
+    int exitStatus_ = 0;
     std::optional<ExportOutcome> lastOutcome_;
 };
 

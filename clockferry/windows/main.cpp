@@ -3,7 +3,9 @@
 #include "clockferry/run/ProgramInfo.h"
 #include "clockferry/windows/BioStarMain.h"
 #include "common/ProgramEnvironment.h"
+#include "platform/Termination.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TerminationWatcher.h"
 
 #include <QApplication>
 
@@ -32,9 +34,28 @@ int main(int argc, char** argv) {
     static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.boxes = &boxes;
 
+    // Caught before anything else happens, so that a signal never ends the program in the
+    // middle of a write.
+    ui::TerminationWatcher termination;
+    clockferry::Tmain_frm* created = nullptr;
+    // While the window is still being made (a setup dialog may be open in it), a request
+    // ends that dialog; the window then ends the program as soon as it exists.
+    QObject::connect(&termination, &ui::TerminationWatcher::terminationRequested, &app, [&created] {
+        if (created)
+            created->TerminationRequested();
+        else
+            while (QWidget* modal = QApplication::activeModalWidget())
+                if (!modal->close()) break;
+    });
     clockferry::Tmain_frm window(environment);
+    created = &window;
     boxes.setParent(&window);
-    QObject::connect(&window, &clockferry::Tmain_frm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (platform::terminationRequested())
+        QMetaObject::invokeMethod(
+            &window, [&window] { window.TerminationRequested(); }, Qt::QueuedConnection);
+    QObject::connect(
+        &window, &clockferry::Tmain_frm::closed, &app, [&window] { QCoreApplication::exit(window.exitStatus()); },
+        Qt::QueuedConnection);
     window.show();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "platform/firebird/FirebirdDatabase.h"
 
+#include "platform/Termination.h"
 #include "platform/firebird/EmbeddedLockFolder.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
@@ -36,10 +37,17 @@ std::string iscMessage(const ISC_STATUS* status) {
     return message;
 }
 
+// The client installs handlers of its own for SIGINT and SIGTERM when the engine loads, at
+// the first attach; the program's own handlers must go on deciding what a signal does.
+struct TerminationSignalsKept {
+    ~TerminationSignalsKept() { reassertTerminationSignals(); }
+};
+
 }  // namespace
 
 // SOCI has no way to create a database; the client library's own statement does it.
 void FirebirdDatabase::create(const std::string& path) {
+    const TerminationSignalsKept kept;
     useReachableLockFolder();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
@@ -56,6 +64,7 @@ FirebirdDatabase::FirebirdDatabase() = default;
 FirebirdDatabase::~FirebirdDatabase() { close(); }
 
 void FirebirdDatabase::open(const FirebirdLocation& location) {
+    const TerminationSignalsKept kept;
     close();
     useReachableLockFolder();
     const std::string text = firebirdConnectText(location);

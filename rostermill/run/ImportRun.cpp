@@ -2,6 +2,8 @@
 
 #include "common/OpenErrorText.h"
 #include "platform/LocalTime.h"
+#include "platform/StopPoint.h"
+#include "platform/Termination.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -63,9 +65,11 @@ ImportOutcome ImportRun::runOnce() {
     const std::optional<common::EmployeeColumn> column = checkSettings(settings);
     if (!column) return ImportOutcome::BadSettings;
     if (!openConnections()) return ImportOutcome::ConnectionFailed;
+    platform::stopPoint("import-databases-open");
     openUserQuery(*column);
     prepareStatements();
     importRows(*column);
+    if (counts_.interrupted) return ImportOutcome::Interrupted;
     if (counts_.cancelled) return ImportOutcome::Cancelled;
     finish();
     return ImportOutcome::Completed;
@@ -129,6 +133,12 @@ void ImportRun::importRows(const common::EmployeeColumn& column) {
     }
     while (!qryBioStarEmp_.eof()) {
         host_.processEvents();
+        // Each row's inserts are committed one by one: ending between rows loses nothing
+        // half-done.
+        if (platform::terminationRequested()) {
+            counts_.interrupted = true;
+            return;
+        }
         ++counts_.rows;
         host_.setProgressPosition(counts_.rows);
         if (state_.cancelRequested) {

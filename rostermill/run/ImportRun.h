@@ -51,6 +51,7 @@ enum class ImportOutcome {
     BadSettings,       // a department code or the column name cannot enter the query: error box
     ConnectionFailed,  // "Error opening database [...]" for BioStar or the attendance database
     Cancelled,         // "Cancel Import ?" answered Yes
+    Interrupted,       // a termination request (SIGTERM, SIGINT, SIGHUP) ended it at a row
 };
 
 // What the last run did, for tests and the benchmark.
@@ -58,6 +59,7 @@ struct ImportCounts {
     std::int64_t rows = 0;           // rows visited, the number reported as "Imported : "
     std::int64_t failedInserts = 0;  // inserts rolled back
     bool cancelled = false;          // "Cancel Import ?" answered Yes
+    bool interrupted = false;        // a termination request ended it at a row
 };
 
 class ImportRun {

@@ -22,7 +22,10 @@
 #include <memory>
 
 #include "common/BioStarConnectionString.h"
+#include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
+#include "platform/AtomicFile.h"
+#include "platform/Termination.h"
 #include "platform/odbc/ConnectionString.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/HourwiseConnection.h"
@@ -96,6 +99,8 @@ Tmain_frm::Tmain_frm(RostermillEnvironment environment, QWidget* parent)
     importRun_ =
         std::make_unique<ImportRun>(environment_, environment_.today, *state_, ADOConnection1, Database2, *this);
     buildWindow();
+    // What an interrupted settings write left behind goes before anything reads the file.
+    platform::removeStaleTemporaries(environment_.settingsPath);
 }
 
 Tmain_frm::~Tmain_frm() {
@@ -188,10 +193,28 @@ void Tmain_frm::showEvent(QShowEvent* event) {
         this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
+void Tmain_frm::TerminationRequested() {
+    // A box or dialog waiting for an answer is closed as if dismissed, so that nothing holds
+    // the program open.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+    }
+    // A run in progress sees the request at its next row and ends there; the window follows
+    // once it has returned.
+    if (runInProgress_) return;
+    endForTermination();
+}
+
+void Tmain_frm::endForTermination() {
+    exitStatus_ = common::exitStatusForSignal(platform::terminationSignal());
+    terminating_ = true;
+    close();
+}
+
 void Tmain_frm::closeEvent(QCloseEvent* event) {
     // A close while a run is going on (the window manager's, or a key) asks the run to stop
     // as "&Cancel" does; the run decides at its next row.
-    if (runInProgress_) {
+    if (runInProgress_ && !terminating_) {
         state_->cancelRequested = true;
         event->ignore();
         return;
@@ -235,9 +258,14 @@ void Tmain_frm::Timer1Timer() {
 
 void Tmain_frm::BitBtn1Click() {
     if (runInProgress_) return;
+    ImportOutcome outcome = ImportOutcome::Completed;
     {
         RunScope scope(*this);
-        ui::runGuarded(boxes(), [&] { importRun_->run(); });
+        ui::runGuarded(boxes(), [&] { outcome = importRun_->run(); });
+    }
+    if (outcome == ImportOutcome::Interrupted) {
+        endForTermination();
+        return;
     }
     if (closeAfterRun_) {
         closeAfterRun_ = false;

@@ -62,6 +62,10 @@ public:
     void DatabaseSetup1Click();
     void DEPARTMENTS1Click();
     void EmployeeNumberField1Click();
+    // SIGTERM, SIGINT or SIGHUP: the program ends, after a run in progress has ended at a row.
+    void TerminationRequested();
+    // The status the program ends with (common/ExitStatus.h).
+    int exitStatus() const { return exitStatus_; }
 
     bool autoMode() const;
     bool runInProgress() const { return runInProgress_; }
@@ -98,6 +102,7 @@ private:
 
     void buildWindow();
     void updateRunControls();
+    void endForTermination();
     ui::MessageBoxes& boxes() const { return *environment_.boxes; }
     std::string buildConnectionString(QWidget* parent, const std::string& initial) const;
 
@@ -105,7 +110,9 @@ private:
     std::unique_ptr<RostermillState> state_;
     std::unique_ptr<ImportRun> importRun_;
     bool shownOnce_ = false;
-    bool closed_ = false;         // closed() is told once
+    bool closed_ = false;       // closed() is told once
+    bool terminating_ = false;  // a termination request is ending the program
+    int exitStatus_ = 0;
     bool mergeEnabled_ = true;    // "&Merge" as the run modes want it
     bool runInProgress_ = false;  // the run's own handler is on the stack
     bool closeAfterRun_ = false;  // an AUTO run ended: close once it has returned

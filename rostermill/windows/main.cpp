@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "common/ProgramEnvironment.h"
+#include "platform/Termination.h"
 #include "rostermill/run/ProgramInfo.h"
 #include "rostermill/windows/RostermillEnvironment.h"
 #include "rostermill/windows/RostermillMain.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TerminationWatcher.h"
 
 int main(int argc, char** argv) {
     // Answered before any window system is touched, so they work without a display.
@@ -33,10 +35,26 @@ int main(int argc, char** argv) {
     static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.boxes = &boxes;
 
+    // Caught before anything else happens: a signal ends a run between rows, never in the
+    // middle of an insert, and the Firebird client's own handlers do not decide.
+    ui::TerminationWatcher termination;
+    rostermill::Tmain_frm* created = nullptr;
+    QObject::connect(&termination, &ui::TerminationWatcher::terminationRequested, &application, [&created] {
+        if (created)
+            created->TerminationRequested();
+        else
+            while (QWidget* modal = QApplication::activeModalWidget())
+                if (!modal->close()) break;
+    });
     rostermill::Tmain_frm window(environment);
+    created = &window;
     boxes.setParent(&window);
-    QObject::connect(&window, &rostermill::Tmain_frm::closed, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    if (platform::terminationRequested())
+        QMetaObject::invokeMethod(
+            &window, [&window] { window.TerminationRequested(); }, Qt::QueuedConnection);
+    QObject::connect(
+        &window, &rostermill::Tmain_frm::closed, &application,
+        [&window] { QCoreApplication::exit(window.exitStatus()); }, Qt::QueuedConnection);
     window.show();
     return application.exec();
 }

@@ -1,3 +1,4 @@
+#include "clockferry/run/ExportJournal.h"
 #include "clockferry/run/ExportRun.h"
 #include "platform/IniFile.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -373,14 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   "[Data File]\r\nLast ID=10\r\n[Event Codes]\r\nEvents to process=43,60\r\n",
                                   {"00000123 01/01/2010 12:00:01 O 0000000542"},
                                   11},
-                      SettingCase{"LastIdBeyondThirtyTwoBitsReadsAsTheStart",
-                                  "[Data File]\r\nLast ID=4294967296\r\n",
-                                  {"00000123 01/01/2010 12:00:00 O 0000000542"},
-                                  10}),
+                      SettingCase{"LastIdInHexadecimal", "[Data File]\r\nLast ID=0xA\r\n", {}, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExportRunTest, CancelAnsweredYesEndsAtOnceKeepingLinesAndLastId) {
+TEST_F(ExportRunTest, CancelAnsweredYesUndoesTheRunAndKeepsLastId) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    writeFile(clockPath(), "earlier line\r\n");
     db.addEvents({{.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
                   {.logIdn = 1002, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7},
                   {.logIdn = 1003, .dateTime = kNoon2010 + 2, .readerIdn = 542, .userId = 7}});
@@ -390,8 +389,10 @@ TEST_F(ExportRunTest, CancelAnsweredYesEndsAtOnceKeepingLinesAndLastId) {
     host.answers = {true};
     EXPECT_EQ(runExport(), ExportOutcome::Cancelled);
     EXPECT_EQ(host.questions, std::vector<std::string>{"Cancel Export ?"});
-    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
+    // No line of the run stays: the next run asks for the same events and writes them once.
+    EXPECT_EQ(readFile(clockPath()), "earlier line\r\n");
     EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_FALSE(fileExists(journalPathFor(iniPath())));
     EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
     EXPECT_FALSE(connection.isOpen());
     EXPECT_FALSE(host.closeButtonShown);
@@ -414,28 +415,28 @@ TEST_F(ExportRunTest, CancelAnsweredNoGoesOnWithTheSameRow) {
     EXPECT_EQ(storedLastId(), 1002);
 }
 
-TEST_F(ExportRunTest, AClockFileThatCanBeNeitherOpenedNorCreatedEndsTheRunWithItsMessage) {
+TEST_F(ExportRunTest, AClockFileThatCannotBeWrittenIsRefusedBeforeTheQuery) {
     const std::string path = dir.file("no such folder/Clocks.dat");
     writeFile(iniPath(),
               "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + path + "\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    try {
-        runExport();
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write file \"" + path +
+                                                    "\": No such file or directory. Nothing was exported."});
     EXPECT_EQ(storedLastId(), 1000);
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_TRUE(host.convertEnabled);
+    EXPECT_TRUE(host.convertStates.empty());
     EXPECT_TRUE(host.informations.empty());
 }
 
-TEST_F(ExportRunTest, AFailedWriteClosesEverythingAndKeepsLastId) {
+TEST_F(ExportRunTest, AWriteThatFailsUndoesTheRunAndKeepsLastId) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=/dev/full\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    EXPECT_THROW(runExport(), std::runtime_error);
+    EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Error writing file \"/dev/full\". No space left on device. Nothing was exported.");
     EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_FALSE(fileExists(journalPathFor(iniPath())));
     EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
     EXPECT_FALSE(host.closeButtonShown);
@@ -444,12 +445,9 @@ TEST_F(ExportRunTest, AFailedWriteClosesEverythingAndKeepsLastId) {
 TEST_F(ExportRunTest, AQueryTheDatabaseRefusesEndsTheRunWithItsMessage) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
     db.execute("DROP TABLE TB_EVENT_LOG");
-    try {
-        runExport();
-        FAIL() << "no exception";
-    } catch (const platform::OdbcError& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(runExport(), ExportOutcome::BioStarFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("no such table"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(connection.isOpen());
     EXPECT_TRUE(host.convertStates.empty());
     EXPECT_FALSE(fileExists(clockPath()));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+
 #include <QProcessEnvironment>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
+#include "tests/rostermill/windows/RostermillDeployment.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
 
@@ -25,40 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(RostermillProcess, AutoImportsTheChosenDepartmentsAndEnds) {
-    testing_support::TempDir dir;
-    const std::string folder = dir.file("program/");
-    ASSERT_TRUE(testing_support::installPrograms(folder, {"Rostermill"}));
-
-    fixtures::BioStarFixture bioStar(dir.file("BioStar.db"));
-    bioStar.addDepartment(3, "Sales");
-    bioStar.addDepartment(7, "Workshop");
-    bioStar.addUser({.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{2, "123"}}});
-    bioStar.addUser({.userIdn = 2, .userId = "2", .name = "bob", .departmentIdn = 7, .customFields = {{2, "456"}}});
-    bioStar.addUser({.userIdn = 3, .userId = "3", .name = "carl", .departmentIdn = 3, .customFields = {{1, "999"}}});
-
-    const std::string registryRoot = dir.file("hklm");
-    fs::create_directories(registryRoot);
-    ASSERT_TRUE(common::writeConnectionString(registryRoot, bioStar.connectionString()));
-
-    const std::string database = dir.file("data/HW.FDB");
-    fs::create_directories(dir.file("data"));
-    fixtures::createHourwiseDatabase(database);
-    testing_support::writeHourwiseStore(
-        folder, registryRoot, {.path = dir.file("data/"), .name = "HW.FDB", .user = "SYSDBA", .password = "masterkey"});
-    ASSERT_TRUE(fs::exists(folder + "HourwiseRerodidi.con"));
-
-    platform::IniFile ini(folder + "Rostermill.INI");
-    ini.writeString("Departments", "Department names", "3,Sales,");
-    ini.writeString("System", "Employee Number Field Name", "sFieldValue2");
-
+    const rostermill_test::RostermillDeployment deployment;
+    const std::string database = deployment.databasePath();
+    const platform::IniFile ini(deployment.settingsPath());
     QProcess rostermill;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HKLM_ROOT", QString::fromStdString(registryRoot));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    rostermill.setProcessEnvironment(environment);
-    rostermill.setWorkingDirectory(QString::fromStdString(dir.path()));
-    rostermill.start(QString::fromStdString(folder + "Rostermill"), {"AUTO"});
-    ASSERT_TRUE(rostermill.waitForStarted(10000));
+    deployment.start(rostermill, {"AUTO"});
     ASSERT_TRUE(rostermill.waitForFinished(60000)) << "Rostermill AUTO did not end by itself";
     EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(rostermill.exitCode(), 0) << rostermill.readAllStandardError().toStdString();
@@ -72,6 +46,33 @@ TEST(RostermillProcess, AutoImportsTheChosenDepartmentsAndEnds) {
               (fixtures::HourwiseRows{{"3", "SALES"}}));
     EXPECT_EQ(ini.readString("System", "Employee Number Field Name", ""), "sFieldValue2");
 }
+
+// The Firebird client installs handlers of its own when its engine loads; SIGTERM, SIGINT
+// and SIGHUP must still end the program, between rows, with the signal's status.
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.name; }
+
+class RostermillSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(RostermillSignal, EndsTheProgramOnceTheAttendanceEngineIsLoaded) {
+    const rostermill_test::RostermillDeployment deployment;
+    QProcess rostermill;
+    deployment.start(rostermill, {"AUTO"},
+                     {{"CLOCKFERRY_STOP_AT", "import-databases-open:" + std::to_string(GetParam().signal)}});
+    ASSERT_TRUE(rostermill.waitForFinished(30000)) << "the signal did not end Rostermill";
+    EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(rostermill.exitCode(), 128 + GetParam().signal) << rostermill.readAllStandardError().toStdString();
+    // It ended before the first row: nothing was inserted.
+    EXPECT_TRUE(fixtures::readHourwiseRows(deployment.databasePath(), "SELECT EMP_NO FROM EMP").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RostermillSignal,
+                         ::testing::Values(SignalCase{"Terminate", SIGTERM}, SignalCase{"Interrupt", SIGINT},
+                                           SignalCase{"HangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {
     const char* name;

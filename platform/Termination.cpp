@@ -1,0 +1,73 @@
+#include "platform/Termination.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> requestedSignal{0};
+std::atomic<bool> installed{false};
+int wakePipe[2] = {-1, -1};
+
+void onTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    int expected = 0;
+    requestedSignal.compare_exchange_strong(expected, signal);
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+void install() {
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // System calls interrupted by a request go on: the flag is looked at where it is safe.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void catchTerminationSignals() {
+    if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+    }
+    install();
+    installed = true;
+}
+
+void reassertTerminationSignals() {
+    if (installed) install();
+}
+
+bool terminationRequested() { return requestedSignal.load() != 0; }
+
+int terminationSignal() { return requestedSignal.load(); }
+
+int terminationWakeDescriptor() { return wakePipe[0]; }
+
+void throwIfTerminationRequested() {
+    if (terminationRequested()) throw Interrupted();
+}
+
+void drainTerminationWakeups() {
+    if (wakePipe[0] < 0) return;
+    char drain[64];
+    while (::read(wakePipe[0], drain, sizeof drain) > 0) {}
+}
+
+void clearTerminationRequest() {
+    requestedSignal = 0;
+    drainTerminationWakeups();
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+// The real Clockferry in a program folder of a test's own: a SQLite BioStar with events of
+// one user at reader 542 (OUT), the sealed connection string in a registry folder, and a
+// settings file; run as a separate process, as a scheduler would start it.
+#include "common/BioStarConnectionString.h"
+#include "platform/IniFile.h"
+#include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TempDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace clockferry_test {
+
+struct ProgramEnd {
+    bool crashed = false;  // ended by a signal (QProcess::CrashExit)
+    int exitCode = -1;
+    std::string standardError;
+    bool finished = false;  // false: still running when the time was up (then killed)
+};
+
+class ClockferryDeployment {
+public:
+    // events: log numbers 1001.. with a second between them from noon on 1 January 2010.
+    explicit ClockferryDeployment(int events = 3) : folder_(dir_.file("program/")), bioStar_(dir_.file("BioStar.db")) {
+        testing_support::installPrograms(folder_, {"Clockferry", "Punchloader"});
+        bioStar_.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .customFields = {{1, "1234"}}});
+        bioStar_.addEvents(static_cast<std::size_t>(events), [](std::size_t i) {
+            return fixtures::BioStarEvent{
+                .logIdn = 1001 + static_cast<std::int64_t>(i),
+                .dateTime = fixtures::bioStarTime(2010, 1, 1, 12, 0, 0) + static_cast<std::int64_t>(i),
+                .readerIdn = 542,
+                .userId = 7};
+        });
+        std::filesystem::create_directories(registryRoot());
+        common::writeConnectionString(registryRoot(), bioStar_.connectionString());
+        platform::IniFile ini(settingsPath());
+        ini.writeString("Readers", "542", "OUT");
+        ini.writeInteger("Data File", "Last ID", 1000);
+    }
+
+    const std::string& folder() const { return folder_; }
+    std::string settingsPath() const { return folder_ + "Clockferry.INI"; }
+    std::string clockPath() const { return folder_ + "Clocks.dat"; }
+    std::string registryRoot() const { return dir_.file("hklm"); }
+    fixtures::BioStarFixture& bioStar() { return bioStar_; }
+    std::int64_t lastId() const { return platform::IniFile(settingsPath()).readInteger("Data File", "Last ID", -1); }
+
+    // The clock line of event i (0-based) of the constructor's events.
+    static std::string lineOf(int i) {
+        const int hour = 12 + i / 3600, minute = i / 60 % 60, second = i % 60;
+        char text[64];
+        std::snprintf(text, sizeof text, "00001234 01/01/2010 %02d:%02d:%02d O 0000000542\r\n", hour, minute, second);
+        return text;
+    }
+
+    // Starts Clockferry with the arguments and environment additions, waits for its end.
+    ProgramEnd run(const QStringList& arguments, const std::map<std::string, std::string>& environment = {},
+                   int milliseconds = 60000) const {
+        QProcess clockferry;
+        start(clockferry, arguments, environment);
+        ProgramEnd end;
+        end.finished = clockferry.waitForFinished(milliseconds);
+        if (!end.finished) {
+            clockferry.kill();
+            clockferry.waitForFinished(5000);
+        }
+        end.crashed = clockferry.exitStatus() == QProcess::CrashExit;
+        end.exitCode = clockferry.exitCode();
+        end.standardError = clockferry.readAllStandardError().toStdString();
+        return end;
+    }
+
+    void start(QProcess& clockferry, const QStringList& arguments,
+               const std::map<std::string, std::string>& environment = {}) const {
+        auto processEnvironment = QProcessEnvironment::systemEnvironment();
+        processEnvironment.insert("HKLM_ROOT", QString::fromStdString(registryRoot()));
+        processEnvironment.insert("QT_QPA_PLATFORM", "offscreen");
+        processEnvironment.remove("CLOCKFERRY_STOP_AT");
+        for (const auto& [name, value] : environment)
+            processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        clockferry.setProcessEnvironment(processEnvironment);
+        clockferry.start(QString::fromStdString(folder_ + "Clockferry"), arguments);
+        clockferry.waitForStarted(10000);
+    }
+
+private:
+    testing_support::TempDir dir_;
+    std::string folder_;
+    fixtures::BioStarFixture bioStar_;
+};
+
+}  // namespace clockferry_test

@@ -1,0 +1,86 @@
+// The real Clockferry, killed or told to end at the moments that matter, then started again:
+// every clocking is in the clock file once.
+#include "clockferry/run/ExportJournal.h"
+#include "tests/clockferry/windows/ClockferryDeployment.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <csignal>
+#include <string>
+
+namespace {
+
+using clockferry_test::ClockferryDeployment;
+
+// Enough events that the lines fill the clock file's write buffer more than once.
+constexpr int kEvents = 7000;
+
+std::string everyLine() {
+    std::string lines;
+    for (int i = 0; i < kEvents; ++i) lines += ClockferryDeployment::lineOf(i);
+    return lines;
+}
+
+struct StopCase {
+    const char* name;
+    const char* point;  // CLOCKFERRY_STOP_AT for the first run
+    bool killed;        // ended by SIGKILL (else by the signal's own handling)
+    int exitCode;       // of the first run, when not killed
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedRun : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedRun, TheNextStartLeavesEveryClockingOnce) {
+    const StopCase& c = GetParam();
+    ClockferryDeployment deployment(kEvents);
+    testing_support::writeFile(deployment.clockPath(), "earlier line\r\n");
+
+    const auto first = deployment.run({"AUTO"}, {{"CLOCKFERRY_STOP_AT", c.point}});
+    ASSERT_TRUE(first.finished) << first.standardError;
+    EXPECT_EQ(first.crashed, c.killed) << first.standardError;
+    if (!c.killed) EXPECT_EQ(first.exitCode, c.exitCode) << first.standardError;
+
+    const auto second = deployment.run({"AUTO"});
+    ASSERT_TRUE(second.finished);
+    EXPECT_FALSE(second.crashed);
+    EXPECT_EQ(second.exitCode, 0) << second.standardError;
+    const std::string clocks = testing_support::readFile(deployment.clockPath());
+    EXPECT_EQ(clocks.size(), std::string("earlier line\r\n").size() + everyLine().size());
+    EXPECT_TRUE(clocks == "earlier line\r\n" + everyLine()) << "lost or repeated clockings";
+    EXPECT_EQ(deployment.lastId(), 1000 + kEvents);
+    EXPECT_FALSE(testing_support::fileExists(clockferry::journalPathFor(deployment.settingsPath())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, StoppedRun,
+    ::testing::Values(StopCase{"KilledAfterTheJournal", "export-begun", true, 0},
+                      StopCase{"KilledWhileWritingLines", "clock-lines-written", true, 0},
+                      StopCase{"KilledWithEveryLineOnDisk", "export-lines-synced", true, 0},
+                      StopCase{"KilledWhenPrepared", "export-prepared", true, 0},
+                      StopCase{"KilledRightAfterLastId", "export-last-id-stored", true, 0},
+                      StopCase{"KilledAfterTheJournalWentAway", "export-journal-removed", true, 0},
+                      StopCase{"TerminatedWhileWritingLines", "clock-lines-written:15", false, 128 + SIGTERM},
+                      StopCase{"InterruptedAfterTheJournal", "export-begun:2", false, 128 + SIGINT},
+                      StopCase{"HungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminationRequest, EndsAnIdleTimedProgramAtOnce) {
+    ClockferryDeployment deployment(3);
+    QProcess clockferry;
+    deployment.start(clockferry, {"TIMED"});
+    // The first run is done once "Last ID" has moved; the program then counts down.
+    ASSERT_TRUE(testing_support::waitFor([&] { return deployment.lastId() == 1003; }));
+    ::kill(static_cast<pid_t>(clockferry.processId()), SIGTERM);
+    ASSERT_TRUE(clockferry.waitForFinished(10000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(clockferry.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(clockferry.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(testing_support::readFile(deployment.clockPath()),
+              ClockferryDeployment::lineOf(0) + ClockferryDeployment::lineOf(1) + ClockferryDeployment::lineOf(2));
+}
+
+}  // namespace
