@@ -20,6 +20,17 @@ std::string readConnectionString(const std::string& registryRoot) {
     return platform::unprotectText(stored.value, platform::machineKeyPath(registryRoot));
 }
 
+std::string missingConnectionStringReason(const std::string& registryRoot) {
+    const std::string problem = platform::RegistryKey::openProblem(registryRoot, kConnectionKey);
+    if (!problem.empty()) return "no BioStar connection string can be read: " + problem;
+    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, false);
+    const auto stored = key->readString(kConnectionValue);
+    if (!stored.ok() || stored.value.empty())
+        return "no BioStar connection string is stored in \"" + key->filePath() + "\"";
+    return "the BioStar connection string stored in \"" + key->filePath() + "\" does not open with the machine key \"" +
+           platform::machineKeyPath(registryRoot) + "\"";
+}
+
 bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString) {
     auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, true);
     if (!key) return false;

@@ -12,6 +12,11 @@ inline constexpr const char* kConnectionValue = "BioStar to Hourwise Rerodidi Da
 // missing value and a sealed value that does not open all read as empty.
 std::string readConnectionString(const std::string& registryRoot);
 
+// Why readConnectionString gives the empty text, for a message naming what to fix: the key
+// is missing or may not be changed by this account, the value is missing or empty, or a
+// sealed value does not open with this machine's key.
+std::string missingConnectionStringReason(const std::string& registryRoot);
+
 // Opens the key, creating it if missing, and writes the protected form. A key that cannot
 // be opened or created leaves the value unchanged and returns false (no message).
 // A value that cannot be set once the key is open throws platform::RegistryError.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/AsciiText.h"
@@ -128,6 +129,26 @@ std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::strin
         ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return std::nullopt;
     return RegistryKey(file);
+}
+
+std::string RegistryKey::openProblem(const std::string& root, std::string_view keyPath) {
+    if (open(root, keyPath, false)) return {};
+    auto parts = splitKeyPath(keyPath);
+    if (!parts || root.empty())
+        return "the key \"" + std::string(keyPath) + "\" cannot be named under \"" + root + "\"";
+    std::string folder = root;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    for (std::size_t i = 0; i + 1 < parts->size(); ++i) folder = entryIn(folder, (*parts)[i], true);
+    const std::string file = entryIn(folder, parts->back() + std::string(kKeyFileSuffix), false);
+    if (!existsAs(file, false)) return "the key file \"" + file + "\" does not exist";
+    const bool fileWritable = ::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+    if (!fileWritable || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        return "this account may not change the " +
+               std::string(fileWritable ? "key folder \"" + folder : "key file \"" + file) + "\" (" +
+               std::strerror(error) + "), and both programs open the key for writing";
+    }
+    return "the key file \"" + file + "\" cannot be opened";
 }
 
 RegistryValue<std::string> RegistryKey::readString(std::string_view name) const {

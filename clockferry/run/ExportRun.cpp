@@ -11,11 +11,14 @@
 #include "platform/FileStatus.h"
 #include "platform/IniFile.h"
 #include "platform/Launcher.h"
+#include "platform/SystemLog.h"
 #include "platform/Termination.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcQuery.h"
 
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace clockferry {
@@ -73,6 +76,56 @@ void settleUnfinishedExport(const std::string& settingsPath) {
     recoverUnfinishedExport(settingsPath);
 }
 
+namespace {
+
+const char* outcomeText(ExportOutcome outcome) {
+    switch (outcome) {
+        case ExportOutcome::Completed: return "completed";
+        case ExportOutcome::Refused: return "refused: a run was already in progress";
+        case ExportOutcome::Locked: return "refused: another export holds the settings file";
+        case ExportOutcome::NoReaders: return "refused: no reader is set up";
+        case ExportOutcome::BadSettings: return "refused: a setting cannot be used";
+        case ExportOutcome::NotWritable: return "ended early: a file cannot be written; nothing kept";
+        case ExportOutcome::ConnectionFailed: return "ended early: BioStar cannot be opened";
+        case ExportOutcome::BioStarFailed: return "ended early: BioStar failed; nothing kept";
+        case ExportOutcome::Cancelled: return "cancelled; nothing kept";
+        case ExportOutcome::Interrupted: return "ended by a signal; nothing kept";
+        case ExportOutcome::Failed: return "ended early: failed; nothing kept";
+    }
+    return "ended";
+}
+
+const char* modeWord(common::RunMode mode) {
+    switch (mode) {
+        case common::RunMode::Auto: return "AUTO";
+        case common::RunMode::Timed: return "TIMED";
+        case common::RunMode::Interactive:
+        case common::RunMode::Quiet: break;
+    }
+    return "by hand";
+}
+
+}  // namespace
+
+std::string describeExportRun(const ExportReport& report, common::RunMode mode) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", report.seconds);
+    std::string line = std::string("Clockferry ") + modeWord(mode) + ": " +
+                       (report.kind == ExportKind::NewClockings ? "new clockings" : "date range") + "; rows read " +
+                       std::to_string(report.rowsRead) + "; lines exported " + std::to_string(report.linesExported) +
+                       "; Last ID ";
+    if (!report.lastIdBefore)
+        line += "not read";
+    else if (report.lastIdAfter && *report.lastIdAfter != *report.lastIdBefore)
+        line += std::to_string(*report.lastIdBefore) + " -> " + std::to_string(*report.lastIdAfter);
+    else
+        line += std::to_string(*report.lastIdBefore) + " (unchanged)";
+    line += report.punchLoaderStarted ? "; Punch Loader started; " : "; Punch Loader not started; ";
+    line += std::string(seconds) + "; " + outcomeText(report.outcome) + " (exit status " +
+            std::to_string(exitStatusFor(report.outcome)) + ")";
+    return line;
+}
+
 int exitStatusFor(ExportOutcome outcome) {
     switch (outcome) {
         case ExportOutcome::Completed:
@@ -104,6 +157,21 @@ ExportOutcome ExportRun::run(const ExportRequest& request) {
         ~Running() { flag = false; }
     } running{running_};
 
+    const auto start = std::chrono::steady_clock::now();
+    report_ = ExportReport{};
+    report_.kind = request.kind;
+    report_.outcome = runGuarded(request);
+    report_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const common::RunMode mode = environment_.runMode();
+    if (mode == common::RunMode::Auto || mode == common::RunMode::Timed) {
+        const bool fine = report_.outcome == ExportOutcome::Completed;
+        platform::logLine("Clockferry", fine ? platform::LogLevel::Information : platform::LogLevel::Error,
+                          describeExportRun(report_, mode));
+    }
+    return report_.outcome;
+}
+
+ExportOutcome ExportRun::runGuarded(const ExportRequest& request) {
     // One export at a time per settings file, in this process and in any other.
     const platform::FileLock lock =
         platform::FileLock::tryAcquire(runLockPathFor(environment_.settingsPath), "Clockferry");
@@ -166,6 +234,7 @@ ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
     openEventQuery(query, request, *statement, settings.lastId);
     platform::throwIfTerminationRequested();
     const auto rowCount = static_cast<std::int64_t>(query.rowCount());
+    report_.rowsRead = rowCount;
     if (!checkFreeSpace(settings, rowCount)) return ExportOutcome::NotWritable;
     host_.setConvertEnabled(false);
     earlyEnd.convertDisabled();
@@ -180,10 +249,12 @@ ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
         transaction.rollBack();
         return *rows.endedEarly;
     }
-    if (request.kind == ExportKind::NewClockings)
+    if (request.kind == ExportKind::NewClockings) {
         transaction.commit(rows.lastLogId.value_or(settings.lastId));
-    else
+        report_.lastIdAfter = rows.lastLogId.value_or(settings.lastId);
+    } else {
         transaction.commit(std::nullopt);
+    }
     errorFile.close();
     earlyEnd.dismiss();
     finish(rows, settings);
@@ -192,7 +263,10 @@ ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
 
 ExportRunSettings ExportRun::readSettings() {
     ExportRunSettings settings = readExportRunSettings(environment_.settingsPath, environment_.programFolder);
-    if (settings.refusal.empty()) state_.delaySeconds = settings.delaySeconds;
+    if (settings.refusal.empty()) {
+        state_.delaySeconds = settings.delaySeconds;
+        report_.lastIdBefore = settings.lastId;
+    }
     return settings;
 }
 
@@ -325,7 +399,10 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
         event.dateTime = static_cast<std::uint32_t>(columns[timeColumn].integer(row));
         event.readerIdn = columns[readerColumn].integer(row);
         event.tnaEvent = columns[tnaColumn].integer(row);
-        if (AppendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) clockFile.endLine();
+        if (AppendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) {
+            clockFile.endLine();
+            ++report_.linesExported;
+        }
         host_.setProgressPosition(rows.rowCount);
         ++rows.rowCount;
         // The last row's log number counts whether or not the row gave a line.
@@ -348,6 +425,7 @@ void ExportRun::startPunchLoader(const std::string& clockFilePath) {
     std::vector<std::string> arguments{clockFilePath, "AUTO"};
     if (state_.punchLoader.minimized) arguments.emplace_back("MINIMIZED");
     platform::startProgram(state_.punchLoader.path, arguments);
+    report_.punchLoaderStarted = true;
 }
 
 void ExportRun::endAsTheRunModeAsks(std::int64_t rowCount) {

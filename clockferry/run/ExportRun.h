@@ -79,6 +79,23 @@ enum class ExportOutcome {
 // The exit status a program ends with after a run that ended so (common/ExitStatus.h).
 int exitStatusFor(ExportOutcome outcome);
 
+// What one run did, for the line an unattended run leaves on standard error and in the
+// system log.
+struct ExportReport {
+    ExportKind kind = ExportKind::NewClockings;
+    ExportOutcome outcome = ExportOutcome::Failed;
+    std::int64_t rowsRead = 0;
+    std::int64_t linesExported = 0;
+    std::optional<std::uint32_t> lastIdBefore;  // known once the settings were read
+    std::optional<std::uint32_t> lastIdAfter;   // set when a run of new clockings stored it
+    bool punchLoaderStarted = false;
+    double seconds = 0;
+};
+
+// "Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003;
+// Punch Loader started; 0.4 s; completed (exit status 0)".
+std::string describeExportRun(const ExportReport& report, common::RunMode mode);
+
 class ExportRun {
 public:
     ExportRun(common::ProgramEnvironment environment, ClockferryState& state, platform::OdbcConnection& connection,
@@ -89,6 +106,8 @@ public:
     // True from the start of run() until it returns; the window refuses menu actions that
     // use the connection meanwhile.
     bool isRunning() const { return running_; }
+    // What the last run did.
+    const ExportReport& lastReport() const { return report_; }
 
 private:
     // What the rows gave: how many were read, and the log number of the last one.
@@ -98,6 +117,7 @@ private:
         std::optional<ExportOutcome> endedEarly;  // Cancelled or Interrupted
     };
 
+    ExportOutcome runGuarded(const ExportRequest& request);
     ExportOutcome runLocked(const ExportRequest& request);
     ExportOutcome refuseWhileLocked(const std::string& holder);
     ExportRunSettings readSettings();
@@ -117,6 +137,7 @@ private:
     platform::OdbcConnection& connection_;
     ExportHost& host_;
     bool running_ = false;
+    ExportReport report_;
 };
 
 }  // namespace clockferry

@@ -1,6 +1,7 @@
 #include "clockferry/run/ProgramInfo.h"
 
 #include "common/BuildSettings.h"
+#include "common/ExitStatus.h"
 
 namespace clockferry {
 
@@ -22,7 +23,9 @@ std::string commandLineHelp() {
            "without that message.\n"
            "\n"
            "  --help     print this text and exit\n"
-           "  --version  print the program's version caption and exit\n";
+           "  --version  print the program's version caption and exit\n"
+           "\n" +
+           common::exitStatusHelp("AUTO or TIMED");
 }
 
 }  // namespace clockferry

@@ -286,6 +286,8 @@ void Tmain_frm::FormCreate() {
         const std::string connectionString = common::readConnectionString(environment_.registryRoot);
         if (!connectionString.empty())
             ADOConnection1.setConnectionString(connectionString);
+        else if (unattendedWithoutDisplay())
+            refuseToStartWithoutConnectionString();
         else
             openSystemSetup();
     });
@@ -299,6 +301,24 @@ void Tmain_frm::showEvent(QShowEvent* event) {
     }
 }
 
+bool Tmain_frm::unattendedWithoutDisplay() const {
+    const common::RunMode mode = runMode();
+    return environment_.withoutDisplay && (mode == common::RunMode::Auto || mode == common::RunMode::Timed);
+}
+
+// Nobody could fill in the setup dialog: say what is missing and where, and end an AUTO
+// program with the status of refused settings (a TIMED one goes on failing to connect, each
+// run saying so, until the string is stored).
+void Tmain_frm::refuseToStartWithoutConnectionString() {
+    boxes_.error(common::missingConnectionStringReason(environment_.registryRoot) +
+                 "; set it with the window's System setup");
+    if (runMode() == common::RunMode::Auto) {
+        exitStatus_ = common::kExitRefusedSettings;
+        QMetaObject::invokeMethod(
+            this, [this] { closeForGood(); }, Qt::QueuedConnection);
+    }
+}
+
 void Tmain_frm::FormShow() {
     ui::runGuarded(boxes_, [&] {
         Gauge1->setValue(0);
@@ -306,7 +326,7 @@ void Tmain_frm::FormShow() {
         DateTimePicker1->setDate(today);
         DateTimePicker2->setDate(today);
         const common::RunMode mode = runMode();
-        if (mode == common::RunMode::Auto || mode == common::RunMode::Timed) Timer1->start();
+        if ((mode == common::RunMode::Auto || mode == common::RunMode::Timed) && !closed_) Timer1->start();
     });
 }
 
@@ -355,11 +375,26 @@ void Tmain_frm::BitBtn1Click() {
         endForTermination();
         return;
     }
+    if (unattendedWithoutDisplay() && lastOutcome_ && *lastOutcome_ != ExportOutcome::Completed &&
+        *lastOutcome_ != ExportOutcome::Refused)
+        endEarlyRunWithoutDisplay(*lastOutcome_);
     // The end of an AUTO run asked the window to close; it closes once the run has returned.
     if (closeWhenRunReturns_) {
         closeWhenRunReturns_ = false;
         if (lastOutcome_) exitStatus_ = exitStatusFor(*lastOutcome_);
         close();
+    }
+}
+
+// The box has gone to the log; an AUTO program ends with the run's status, and a TIMED one
+// counts down to the next run, which tries again.
+void Tmain_frm::endEarlyRunWithoutDisplay(ExportOutcome outcome) {
+    if (runMode() == common::RunMode::Auto) {
+        closeWhenRunReturns_ = false;
+        exitStatus_ = exitStatusFor(outcome);
+        closeForGood();
+    } else if (!Timer2->isActive()) {
+        startCountdown(state_.delaySeconds);
     }
 }
 
@@ -544,7 +579,12 @@ void Tmain_frm::showCloseButton() {
 
 void Tmain_frm::processEvents() { QCoreApplication::processEvents(); }
 
-void Tmain_frm::runReaderSetup() { openReaderSetup(); }
+void Tmain_frm::runReaderSetup() {
+    // Without a display the error box has said it: a dialog nobody can close would hold the
+    // program forever.
+    if (environment_.withoutDisplay) return;
+    openReaderSetup();
+}
 
 void Tmain_frm::closeMainWindow() { closeWhenRunReturns_ = true; }
 

@@ -132,6 +132,9 @@ private:
     void hideToTray();
     void setSetupMenusEnabled(bool enabled);
     void endForTermination();
+    bool unattendedWithoutDisplay() const;
+    void refuseToStartWithoutConnectionString();
+    void endEarlyRunWithoutDisplay(ExportOutcome outcome);
     void closeForGood();
 
     ClockferryEnvironment environment_;

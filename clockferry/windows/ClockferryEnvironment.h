@@ -20,6 +20,10 @@ namespace clockferry {
 
 struct ClockferryEnvironment : common::ProgramEnvironment {
     ui::MessageBoxes* boxes = nullptr;  // not owned; outlives the windows
+    // No display: nobody can answer a dialog. Boxes are logged (the boxes above are
+    // headless ones), AUTO and TIMED never open a dialog, an AUTO run that ends early ends
+    // the program with its status, and a TIMED one counts down to the next run.
+    bool withoutDisplay = false;
 
     // Today's date for the date pickers.
     std::function<QDate()> today = [] { return QDate::currentDate(); };

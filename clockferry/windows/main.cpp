@@ -4,6 +4,7 @@
 #include "clockferry/windows/BioStarMain.h"
 #include "common/ProgramEnvironment.h"
 #include "platform/Termination.h"
+#include "ui/HeadlessMessageBoxes.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TerminationWatcher.h"
 
@@ -23,13 +24,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Started where there is no display (a scheduler, a server): run without windows rather
+    // than fail to start.
+    ui::chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     // The program ends when the main window closes, not when its last visible window does:
     // a message box closing while the window sits hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ui::QtMessageBoxes boxes;
+    ui::QtMessageBoxes shownBoxes;
+    ui::HeadlessMessageBoxes loggedBoxes("Clockferry");
     clockferry::ClockferryEnvironment environment;
+    environment.withoutDisplay = ui::runsWithoutDisplay();
+    ui::MessageBoxes& boxes = environment.withoutDisplay ? static_cast<ui::MessageBoxes&>(loggedBoxes) : shownBoxes;
     // After QApplication has taken its own options out of argv.
     static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.boxes = &boxes;
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
     });
     clockferry::Tmain_frm window(environment);
     created = &window;
-    boxes.setParent(&window);
+    shownBoxes.setParent(&window);
     if (platform::terminationRequested())
         QMetaObject::invokeMethod(
             &window, [&window] { window.TerminationRequested(); }, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "rostermill/run/ProgramInfo.h"
 
 #include "common/BuildSettings.h"
+#include "common/ExitStatus.h"
 
 namespace rostermill {
 
@@ -18,7 +19,9 @@ std::string commandLineHelp() {
            "message.\n"
            "\n"
            "  --help     print this text and exit\n"
-           "  --version  print the program's version caption and exit\n";
+           "  --version  print the program's version caption and exit\n"
+           "\n" +
+           common::exitStatusHelp("AUTO");
 }
 
 }  // namespace rostermill

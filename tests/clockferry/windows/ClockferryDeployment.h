@@ -60,7 +60,9 @@ public:
         return text;
     }
 
-    // Starts Clockferry with the arguments and environment additions, waits for its end.
+    // Starts Clockferry with the arguments and environment changes (an empty value removes the
+    // variable), waits for its end. Without changes it runs on the offscreen platform with no
+    // display, as a scheduler starts it.
     ProgramEnd run(const QStringList& arguments, const std::map<std::string, std::string>& environment = {},
                    int milliseconds = 60000) const {
         QProcess clockferry;
@@ -82,16 +84,35 @@ public:
         auto processEnvironment = QProcessEnvironment::systemEnvironment();
         processEnvironment.insert("HKLM_ROOT", QString::fromStdString(registryRoot()));
         processEnvironment.insert("QT_QPA_PLATFORM", "offscreen");
+        processEnvironment.remove("DISPLAY");
+        processEnvironment.remove("WAYLAND_DISPLAY");
         processEnvironment.remove("CLOCKFERRY_STOP_AT");
-        for (const auto& [name, value] : environment)
-            processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        for (const auto& [name, value] : environment) {
+            if (value.empty())
+                processEnvironment.remove(QString::fromStdString(name));
+            else
+                processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
         clockferry.setProcessEnvironment(processEnvironment);
-        clockferry.start(QString::fromStdString(folder_ + "Clockferry"), arguments);
+        clockferry.start(QString::fromStdString(program_.empty() ? folder_ + "Clockferry" : program_),
+                         program_.empty() ? arguments
+                                          : QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                        QString::fromStdString(folder_ + "Clockferry")} +
+                                                arguments);
         clockferry.waitForStarted(10000);
+    }
+
+    // Runs the program as the unprivileged account 65534 (through setpriv), so that file
+    // rights count although the tests run as root.
+    void runUnprivileged() {
+        program_ = "/usr/bin/setpriv";
+        std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+        std::filesystem::permissions(folder_, std::filesystem::perms::all);
     }
 
 private:
     testing_support::TempDir dir_;
+    std::string program_;
     std::string folder_;
     fixtures::BioStarFixture bioStar_;
 };

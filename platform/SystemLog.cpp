@@ -1,0 +1,51 @@
+#include "platform/SystemLog.h"
+
+#include <syslog.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string oneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            line += " / ";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+int priorityOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::Information: return LOG_INFO;
+        case LogLevel::Notice: return LOG_NOTICE;
+        case LogLevel::Error: return LOG_ERR;
+    }
+    return LOG_INFO;
+}
+
+}  // namespace
+
+void logLine(const std::string& program, LogLevel level, const std::string& text) {
+    const std::string line = oneLine(text);
+    const std::string forStandardError = program + ": " + line + "\n";
+    std::size_t written = 0;
+    while (written < forStandardError.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, forStandardError.data() + written, forStandardError.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    // The ident must outlive openlog: one per program for the life of the process.
+    static const std::string ident = program;
+    ::openlog(ident.c_str(), LOG_PID, LOG_USER);
+    ::syslog(priorityOf(level), "%s", line.c_str());
+}
+
+}  // namespace platform

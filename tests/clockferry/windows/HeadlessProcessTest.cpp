@@ -1,0 +1,138 @@
+// The real Clockferry started as a scheduler starts it, without a display: no failure waits
+// for a click, every outcome has its exit status, and each AUTO or TIMED run leaves one line
+// on standard error.
+#include "clockferry/run/ExportRun.h"
+#include "platform/FileLock.h"
+#include "tests/clockferry/windows/ClockferryDeployment.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using clockferry_test::ClockferryDeployment;
+
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
+struct HeadlessCase {
+    const char* name;
+    std::function<void(ClockferryDeployment&)> arrange;
+    int exitCode;
+    std::string inStandardError;
+};
+void PrintTo(const HeadlessCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessAuto : public ::testing::TestWithParam<HeadlessCase> {};
+
+TEST_P(HeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
+    const HeadlessCase& c = GetParam();
+    ClockferryDeployment deployment(3);
+    if (c.arrange) c.arrange(deployment);
+    // No QT_QPA_PLATFORM either: the program finds out by itself that there is no display.
+    const auto end = deployment.run({"AUTO"}, {{"QT_QPA_PLATFORM", ""}}, 20000);
+    ASSERT_TRUE(end.finished) << "Clockferry AUTO waited for something: " << end.standardError;
+    EXPECT_FALSE(end.crashed);
+    EXPECT_EQ(end.exitCode, c.exitCode) << end.standardError;
+    EXPECT_NE(end.standardError.find(c.inStandardError), std::string::npos) << end.standardError;
+}
+
+const HeadlessCase kHeadlessCases[] = {
+    HeadlessCase{"Completed", nullptr, 0,
+                 "Clockferry: Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003; "
+                 "Punch Loader not started; "},
+    HeadlessCase{"NoConnectionString", [](ClockferryDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
+                 2, "Clockferry: Error: no BioStar connection string can be read: the key file \""},
+    HeadlessCase{"NoReader",
+                 [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).eraseSection("Readers"); }, 2,
+                 "Clockferry: Error: You have to setup at least one reader"},
+    HeadlessCase{
+        "LastIdNotANumber",
+        [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).writeString("Data File", "Last ID", "12x"); },
+        2, "The setting \"Last ID\" holds \"12x\""},
+    HeadlessCase{"BioStarUnreachable",
+                 [](ClockferryDeployment& d) {
+                     common::writeConnectionString(d.registryRoot(), "DRIVER={No Such Driver};DATABASE=x");
+                 },
+                 3, "Clockferry: Error: Error opening database ["},
+    HeadlessCase{"ClockFileCannotBeWritten",
+                 [](ClockferryDeployment& d) {
+                     platform::IniFile(d.settingsPath()).writeString("Output File", "Path", "/nonexistent/Clocks.dat");
+                 },
+                 5, "Cannot write file \"/nonexistent/Clocks.dat\": No such file or directory"},
+    HeadlessCase{"AnotherRunHoldsTheLock",
+                 [](ClockferryDeployment& d) {
+                     // Held by a child that lives until the test's folder goes away.
+                     const std::string lock = clockferry::runLockPathFor(d.settingsPath());
+                     if (::fork() == 0) {
+                         const platform::FileLock held = platform::FileLock::tryAcquire(lock, "Clockferry");
+                         testing_support::writeFile(lock + ".held", "");
+                         for (int i = 0; i < 600 && testing_support::fileExists(lock); ++i) ::sleep(1);
+                         ::_exit(0);
+                     }
+                     testing_support::waitForFile(lock + ".held");
+                 },
+                 6, "Another export is running with the settings file"}};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, HeadlessAuto, ::testing::ValuesIn(kHeadlessCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeadlessAuto, ASettingsFolderThisAccountMayOnlyReadIsAnErrorNotADialog) {
+    if (!testing_support::fileExists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    ClockferryDeployment deployment(3);
+    deployment.runUnprivileged();
+    ::chmod(deployment.settingsPath().c_str(), 0666);
+    // The registry folder is readable by everyone but writable by root alone.
+    ::chmod(deployment.registryRoot().c_str(), 0755);
+    const auto end = deployment.run({"AUTO"}, {}, 20000);
+    ASSERT_TRUE(end.finished) << end.standardError;
+    EXPECT_EQ(end.exitCode, 2) << end.standardError;
+    EXPECT_NE(end.standardError.find("this account may not change the key"), std::string::npos) << end.standardError;
+}
+
+TEST(HeadlessTimed, AFailedRunIsLoggedAndTheCountdownGoesOn) {
+    ClockferryDeployment deployment(3);
+    platform::IniFile(deployment.settingsPath()).writeString("Output File", "Path", "/nonexistent/Clocks.dat");
+    platform::IniFile(deployment.settingsPath()).writeInteger("Auto Download", "Delay", 1);
+    QProcess clockferry;
+    deployment.start(clockferry, {"TIMED"});
+    // Two failed runs, one countdown apart, and still running.
+    std::string standardError;
+    for (int i = 0; i < 100 && count(standardError, "ended early: a file cannot be written") < 2; ++i) {
+        clockferry.waitForReadyRead(100);
+        standardError += clockferry.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(count(standardError, "ended early: a file cannot be written"), 2) << standardError;
+    EXPECT_FALSE(clockferry.waitForFinished(2500)) << "a failed TIMED run ended the program";
+    ::kill(static_cast<pid_t>(clockferry.processId()), SIGTERM);
+    ASSERT_TRUE(clockferry.waitForFinished(10000));
+    EXPECT_EQ(clockferry.exitCode(), 128 + SIGTERM);
+}
+
+TEST(HeadlessOverlap, TwoAutoRunsAtOnceExportEveryClockingOnce) {
+    ClockferryDeployment deployment(20000);
+    QProcess first, second;
+    deployment.start(first, {"AUTO"});
+    deployment.start(second, {"AUTO"});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const std::vector<int> codes{first.exitCode(), second.exitCode()};
+    // Either the second found the first holding the lock, or they ran one after the other.
+    for (int code : codes) EXPECT_TRUE(code == 0 || code == 6) << code;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) expected += ClockferryDeployment::lineOf(i);
+    EXPECT_TRUE(testing_support::readFile(deployment.clockPath()) == expected) << "lost or repeated clockings";
+    EXPECT_EQ(deployment.lastId(), 21000);
+}
+
+}  // namespace
