@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -40,7 +41,9 @@ std::optional<std::uint64_t> freeBytes(const std::string& path) {
     return blocks * static_cast<std::uint64_t>(info.f_frsize);
 }
 
-std::optional<std::string> writeProblem(const std::string& path) {
+std::optional<std::string> writeProblem(const std::string& requestedPath) {
+    // A link is written through: what counts is the file it names and that file's folder.
+    const std::string path = resolveLinks(requestedPath);
     int error = 0;
     const FileKind kind = fileKind(path, &error);
     if (kind == FileKind::Folder) return systemErrorText(EISDIR);
@@ -52,6 +55,14 @@ std::optional<std::string> writeProblem(const std::string& path) {
     const std::string folder = folderPathOf(path);
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return systemErrorText(errno);
     return std::nullopt;
+}
+
+std::string resolveLinks(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 std::string systemErrorText(int error) { return std::strerror(error); }

@@ -26,6 +26,11 @@ std::optional<std::uint64_t> freeBytes(const std::string& path);
 // nothing when it could. Looks only: nothing is created or changed.
 std::optional<std::string> writeProblem(const std::string& path);
 
+// The path with symbolic links followed to the file they name, so that files kept beside a
+// file (its lock, its journal) sit beside the real one; the path as given when it does not
+// name an existing file.
+std::string resolveLinks(const std::string& path);
+
 // The system's text for an error number.
 std::string systemErrorText(int error);
 

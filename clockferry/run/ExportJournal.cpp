@@ -97,7 +97,9 @@ void undo(const ExportJournal& journal) {
 
 }  // namespace
 
-std::string journalPathFor(const std::string& settingsPath) { return settingsPath + ".journal"; }
+std::string journalPathFor(const std::string& settingsPath) {
+    return platform::resolveLinks(settingsPath) + ".journal";
+}
 
 std::optional<ExportJournal> readExportJournal(const std::string& settingsPath) {
     const std::string path = journalPathFor(settingsPath);

@@ -22,7 +22,7 @@
 
 namespace clockferry {
 
-// The journal's file: the settings file's path with ".journal" added.
+// The journal's file: the settings file's path, links followed, with ".journal" added.
 std::string journalPathFor(const std::string& settingsPath);
 
 struct ExportJournal {

@@ -46,7 +46,7 @@ namespace clockferry {
 
 class ClockFile;
 
-// The run lock's file: the settings file's path with ".lock" added.
+// The run lock's file: the settings file's path, links followed, with ".lock" added.
 std::string runLockPathFor(const std::string& settingsPath);
 
 // At program start, before anything else reads the settings: when no other process holds the

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,42 @@ TEST_F(ExactlyOnceTest, ASettingsFileThisAccountCannotWriteIsRefusedBeforeTheFir
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(clockPath()), "");
     EXPECT_EQ(storedLastIdText(), "1000");
+}
+
+// As the package deploys it: the program folder may not be written by the account that runs
+// the export, and the settings file there is a link to one in a folder it may write.
+TEST_F(ExactlyOnceTest, ASettingsFileLinkedFromAReadOnlyProgramFolderRunsBesideTheRealFile) {
+    const std::string program = dir.file("program/");
+    const std::string data = dir.file("data/");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(data);
+    writeFile(data + "Clockferry.INI", "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + data +
+                                           "Clocks.dat\r\n[Data File]\r\nLast ID=1000\r\n");
+    std::filesystem::create_symlink(data + "Clockferry.INI", program + "Clockferry.INI");
+    ::chmod(program.c_str(), 0755);
+    ::chmod(data.c_str(), 0777);
+    ::chmod((data + "Clockferry.INI").c_str(), 0666);
+    ::chmod(dir.path().c_str(), 0755);
+    struct Job {
+        ExactlyOnceTest* test;
+        std::string program;
+    } job{this, program};
+    const int status = testing_support::runUnprivileged(
+        [](void* argument) {
+            auto& job = *static_cast<Job*>(argument);
+            common::ProgramEnvironment environment{job.program, job.program + "Clockferry.INI", job.program, {}};
+            platform::OdbcConnection connection(job.test->db.connectionString());
+            ExportRun run(environment, job.test->state, connection, job.test->host);
+            const ExportOutcome outcome = run.run({});
+            return outcome == ExportOutcome::Completed ? 0 : 10 + static_cast<int>(outcome);
+        },
+        &job);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(data + "Clocks.dat"), lineFor(1) + lineFor(2) + lineFor(3));
+    EXPECT_EQ(platform::IniFile(data + "Clockferry.INI").readString("Data File", "Last ID", ""), "1003");
+    EXPECT_TRUE(std::filesystem::is_symlink(program + "Clockferry.INI"));
+    EXPECT_TRUE(fileExists(data + "Clockferry.INI.lock"));
+    EXPECT_FALSE(fileExists(program + "Clockferry.INI.lock"));
 }
 
 TEST_F(ExactlyOnceTest, AClockFileOnAFullDiskIsRefusedBeforeTheFirstRow) {
