@@ -33,7 +33,7 @@ std::int64_t delayFromSetting(std::int64_t value) {
     return value;
 }
 
-std::int64_t columnOf(const platform::OdbcQuery& query, const char* name) {
+int columnOf(const platform::OdbcQuery& query, const char* name) {
     int index = query.columnIndex(name);
     if (index < 0) throw platform::OdbcError(std::string("Field '") + name + "' not found");
     return index;
@@ -174,14 +174,12 @@ ExportOutcome ExportRun::runOnce(const ExportRequest& request) {
     query.first();
     host_.setProgressMaximum(rowCount);
     std::int64_t rowCounter = 0;
-    const auto& columns = query.columns();
-    const platform::ResultColumn& logColumn = columns[columnOf(query, "nEventLogIdn")];
-    const platform::ResultColumn& timeColumn = columns[columnOf(query, "nDateTime")];
-    const platform::ResultColumn& readerColumn = columns[columnOf(query, "nReaderIdn")];
-    const platform::ResultColumn& tnaColumn = columns[columnOf(query, "nTNAEvent")];
-    const platform::ResultColumn& employeeField = columns[columnOf(query, employeeColumn.c_str())];
+    const int logColumn = columnOf(query, "nEventLogIdn");
+    const int timeColumn = columnOf(query, "nDateTime");
+    const int readerColumn = columnOf(query, "nReaderIdn");
+    const int tnaColumn = columnOf(query, "nTNAEvent");
+    const int employeeField = columnOf(query, employeeColumn.c_str());
     std::int64_t lastRowLogId = 0;
-    std::string scratch;
 
     // 11. Rows.
     for (; !query.eof(); query.next()) {
@@ -196,16 +194,15 @@ ExportOutcome ExportRun::runOnce(const ExportRequest& request) {
             }
             state_.cancelRequested = false;
         }
-        const std::size_t row = query.currentRow();
         EventRow event;
-        event.employee = employeeField.textView(row, scratch);
-        event.dateTime = static_cast<std::uint32_t>(timeColumn.integer(row));
-        event.readerIdn = readerColumn.integer(row);
-        event.tnaEvent = tnaColumn.integer(row);
+        event.employee = query.textView(employeeField);
+        event.dateTime = static_cast<std::uint32_t>(query.integer(timeColumn));
+        event.readerIdn = query.integer(readerColumn);
+        event.tnaEvent = query.integer(tnaColumn);
         if (AppendClockLine(clockFile.buffer(), event, state_.readers, cardPrefix)) clockFile.endLine();
         host_.setProgressPosition(rowCounter);
         ++rowCounter;
-        lastRowLogId = logColumn.integer(row);
+        lastRowLogId = query.integer(logColumn);
     }
 
     // 12. The last row's log number, whether or not it gave a line.
