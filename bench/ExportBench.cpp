@@ -9,6 +9,7 @@
 #include "clockferry/run/EventQuery.h"
 #include "clockferry/run/ExportRun.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/BioStarSample.h"
 
 #include <fcntl.h>
