@@ -225,6 +225,14 @@ int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, Re
     std::vector<SQLUSMALLINT> status(blockRows, SQL_ROW_SUCCESS);
     setAttribute(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
     setAttribute(statement, SQL_ATTR_ROW_STATUS_PTR, status.data());
+    // The two point into this function's locals; the statement must not keep them.
+    struct Unset {
+        const OdbcHandle& statement;
+        ~Unset() {
+            SQLSetStmtAttr(statement.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            SQLSetStmtAttr(statement.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        }
+    } unset{statement};
 
     for (std::size_t i = 0; i < firstLong; ++i) {
         FetchColumn& column = columns[i];

@@ -77,7 +77,7 @@ public:
     std::string_view textView(int column) const;
     std::int64_t integer(int column) const;
 
-    // Rows beyond this many bytes go to the temporary file; the default is
+    // A result larger than this many bytes waits in the temporary file; the default is
     // ResultSpool::kDefaultMemoryBound. Takes effect at the next open().
     void setMemoryBound(std::size_t bytes) { memoryBound_ = bytes; }
 
