@@ -1,8 +1,14 @@
 #include "platform/odbc/OdbcConnection.h"
 
+#include "platform/odbc/ConnectionStringParts.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcNative.h"
 #include "platform/odbc/SqliteDriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +16,68 @@ namespace {
 
 // What a server that does not answer may take before the connection fails.
 constexpr SQLULEN kLoginTimeoutSeconds = 30;
+
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Walks a driver manager list (SQLDrivers or SQLDataSources) and returns the second text of
+// the entry whose name matches, or nothing.
+template <class Lister>
+std::string lookUp(SQLHENV environment, Lister lister, std::string_view name, bool attributes) {
+    std::vector<SQLCHAR> first(1024), second(8192);
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        SQLSMALLINT firstLength = 0, secondLength = 0;
+        const SQLRETURN rc =
+            lister(environment, direction, first.data(), static_cast<SQLSMALLINT>(first.size()), &firstLength,
+                   second.data(), static_cast<SQLSMALLINT>(second.size()), &secondLength);
+        if (!SQL_SUCCEEDED(rc)) return {};
+        direction = SQL_FETCH_NEXT;
+        if (firstLength >= static_cast<SQLSMALLINT>(first.size())) continue;
+        const std::string_view entry(reinterpret_cast<const char*>(first.data()),
+                                     static_cast<std::size_t>(firstLength));
+        if (!sameText(entry, name)) continue;
+        std::size_t length = secondLength < 0 ? 0 : static_cast<std::size_t>(secondLength);
+        length = std::min(length, second.size() - 1);
+        if (!attributes) return std::string(reinterpret_cast<const char*>(second.data()), length);
+        // Driver attributes come as "key=value" texts, each ended by a NUL.
+        std::string_view list(reinterpret_cast<const char*>(second.data()), second.size());
+        while (!list.empty() && list.front() != '\0') {
+            const std::size_t end = std::min(list.find('\0'), list.size());
+            const std::string_view attribute = list.substr(0, end);
+            const std::size_t equals = attribute.find('=');
+            if (equals != std::string_view::npos && sameText(attribute.substr(0, equals), "Driver")) {
+                return std::string(attribute.substr(equals + 1));
+            }
+            list.remove_prefix(std::min(end + 1, list.size()));
+        }
+        return {};
+    }
+}
+
+// Whether the string's driver (DRIVER=, or the driver of its DSN=) is the SQLite3 ODBC
+// driver: its library, as the driver manager lists it, is libsqlite3odbc.
+bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString) {
+    // Of DRIVER and DSN the first one written counts, as for the driver manager.
+    std::string driver;
+    for (const auto& pair : splitConnectionString(connectionString)) {
+        if (sameText(pair.key, "DRIVER")) {
+            driver = pair.value;
+            break;
+        }
+        if (sameText(pair.key, "DSN")) {
+            driver = lookUp(environment, SQLDataSources, pair.value, false);
+            break;
+        }
+    }
+    if (driver.empty()) return false;
+    if (driver.find('/') != std::string::npos) return isSqliteDriverLibrary(driver);
+    const std::string library = lookUp(environment, SQLDrivers, driver, true);
+    return isSqliteDriverLibrary(library.empty() ? driver : library);
+}
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include "platform/odbc/ConnectionStringParts.h"
 
-#include <sqlext.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -34,65 +33,12 @@ const ConnectionStringPair* findPair(const std::vector<ConnectionStringPair>& pa
     return nullptr;
 }
 
-// Walks a driver manager list (SQLDrivers or SQLDataSources) and returns the second text of
-// the entry whose name matches, or nothing.
-template <class Lister>
-std::string lookUp(SQLHENV environment, Lister lister, std::string_view name, bool attributes) {
-    std::vector<SQLCHAR> first(1024), second(8192);
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    for (;;) {
-        SQLSMALLINT firstLength = 0, secondLength = 0;
-        const SQLRETURN rc =
-            lister(environment, direction, first.data(), static_cast<SQLSMALLINT>(first.size()), &firstLength,
-                   second.data(), static_cast<SQLSMALLINT>(second.size()), &secondLength);
-        if (!SQL_SUCCEEDED(rc)) return {};
-        direction = SQL_FETCH_NEXT;
-        if (firstLength >= static_cast<SQLSMALLINT>(first.size())) continue;
-        const std::string_view entry(reinterpret_cast<const char*>(first.data()),
-                                     static_cast<std::size_t>(firstLength));
-        if (!sameText(entry, name)) continue;
-        std::size_t length = secondLength < 0 ? 0 : static_cast<std::size_t>(secondLength);
-        length = std::min(length, second.size() - 1);
-        if (!attributes) return std::string(reinterpret_cast<const char*>(second.data()), length);
-        // Driver attributes come as "key=value" texts, each ended by a NUL.
-        std::string_view list(reinterpret_cast<const char*>(second.data()), second.size());
-        while (!list.empty() && list.front() != '\0') {
-            const std::size_t end = std::min(list.find('\0'), list.size());
-            const std::string_view attribute = list.substr(0, end);
-            const std::size_t equals = attribute.find('=');
-            if (equals != std::string_view::npos && sameText(attribute.substr(0, equals), "Driver")) {
-                return std::string(attribute.substr(equals + 1));
-            }
-            list.remove_prefix(std::min(end + 1, list.size()));
-        }
-        return {};
-    }
-}
-
 }  // namespace
 
-bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString) {
-    const auto pairs = splitConnectionString(connectionString);
-    // Of DRIVER and DSN the first one written counts, as for the driver manager.
-    std::string driver;
-    for (const auto& pair : pairs) {
-        if (sameText(pair.key, "DRIVER")) {
-            driver = pair.value;
-            break;
-        }
-        if (sameText(pair.key, "DSN")) {
-            driver = lookUp(environment, SQLDataSources, pair.value, false);
-            break;
-        }
-    }
-    if (driver.empty()) return false;
-    std::string library = driver;
-    if (driver.find('/') == std::string::npos) {
-        library = lookUp(environment, SQLDrivers, driver, true);
-        if (library.empty()) library = driver;
-    }
+bool isSqliteDriverLibrary(std::string_view library) {
     const std::size_t slash = library.rfind('/');
-    const std::string file = lowerCase(slash == std::string::npos ? library : library.substr(slash + 1));
+    const std::string file =
+        lowerCase(std::string(slash == std::string_view::npos ? library : library.substr(slash + 1)));
     return file.find("sqlite3odbc") != std::string::npos;
 }
 

@@ -10,17 +10,17 @@
 //   statement's whole-number values written into its text, it hands rows out as SQLite makes
 //   them, so a result of millions of events costs no memory in the driver.
 //
-// Internal to platform/odbc.
-#include <sql.h>
-
+// Internal to platform/odbc; whether a connection string reaches that driver is found out
+// where the driver manager is at hand (OdbcConnection.cpp).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-// Whether the string's driver (DRIVER=, or the driver of its DSN=) is the SQLite3 ODBC
-// driver: its library, as the driver manager lists it, is libsqlite3odbc.
-bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString);
+// Whether a driver library (a file name or path, as odbcinst.ini gives it) is the SQLite3
+// ODBC driver's.
+bool isSqliteDriverLibrary(std::string_view library);
 
 // The string with NoCreat=1 and StepAPI=1 added, each unless the string sets it already.
 std::string withSqliteDriverOptions(const std::string& connectionString);
