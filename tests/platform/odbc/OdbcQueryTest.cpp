@@ -249,12 +249,14 @@ TEST_F(OdbcQueryTest, ATextLongerThanItsDeclaredSizeComesBackWhole) {
 
 TEST_F(OdbcQueryTest, OtherColumnTypesReadAsTextAndAsInteger) {
     db.execute("CREATE TABLE KINDS (nId INTEGER, rValue REAL, dValue NUMERIC(10,2), tWhen DATETIME, bData BLOB)");
-    db.execute("INSERT INTO KINDS VALUES (1, 2.75, -3.5, '2024-01-02 03:04:05', x'00FF41')");
+    // The driver reports a column declared INTEGER as 32-bit; its values are read as 64-bit.
+    db.execute("INSERT INTO KINDS VALUES (5000000000, 2.75, -3.5, '2024-01-02 03:04:05', x'00FF41')");
     connection.open();
     OdbcQuery query(connection);
     query.addLine("SELECT * FROM KINDS");
     query.open();
     ASSERT_EQ(query.rowCount(), 1u);
+    EXPECT_EQ(query.integer("nId"), 5000000000LL);
     EXPECT_EQ(query.text("rValue"), "2.75");
     EXPECT_EQ(query.integer("rValue"), 2) << "cut toward zero";
     EXPECT_EQ(query.integer("dValue"), -3);
