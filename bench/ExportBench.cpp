@@ -1,19 +1,21 @@
-// export-bench: a date-range export of 1,000,000 BioStar events of 1,000 users through
-// ODBC into a clock file, next to the sqlite3 shell running the same statement into a
-// file, and a bare ODBC fetch of that statement (rows fetched and dropped). Each of the
-// three runs in a process of its own, so that each peak memory figure is its own.
+// export-bench: date-range exports of every event of a SQLite BioStar through ODBC into a
+// clock file, side by side with the sqlite3 shell running the same statement into a file.
+// Three BioStars: 1,000,000 events with VARCHAR(n) text columns, 200,000 events with TEXT
+// columns, and 3,000,000 events with VARCHAR(n) text columns, all of 1,000 users. Each run
+// is a process of its own, so that each peak memory figure is that whole program's.
 //
-//   export-bench [--events N] [--users N] [--keep DIR] [--repeat N]
+//   export-bench [--keep DIR] [--repeat N] [--scale N]
 //
-// With --keep, the files stay in DIR, and a BioStar database already there is used again.
+// With --keep, the files stay in DIR, and BioStar databases already there are used again.
+// --repeat runs each contender N times, interleaved, and shows the fastest run of each;
+// --scale divides every event count by N, for a quick look.
 #include "clockferry/run/EventQuery.h"
 #include "clockferry/run/ExportRun.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/BioStarSample.h"
 
 #include <fcntl.h>
-#include <sql.h>
-#include <sqlext.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const clockferry::CalendarDate kFrom{2024, 1, 1};
+const clockferry::CalendarDate kTo{2030, 1, 1};  // far enough to take in every event
+
+constexpr double kRatioGoal = 1.3;
+constexpr double kPeakGoalMegabytes = 64;
+
+struct Scenario {
+    const char* label;
+    const char* file;
+    std::size_t events;
+    fixtures::TextColumns columns;
+};
+
+const Scenario kScenarios[] = {
+    {"1,000,000 events, VARCHAR(n) text", "BioStar-1m-varchar.db", 1000000, fixtures::TextColumns::Bounded},
+    {"200,000 events, TEXT columns", "BioStar-200k-text.db", 200000, fixtures::TextColumns::Unbounded},
+    {"3,000,000 events, VARCHAR(n) text", "BioStar-3m-varchar.db", 3000000, fixtures::TextColumns::Bounded},
+};
 
 std::string statementText() {
     std::string text;
@@ -43,9 +62,9 @@ std::string statementText() {
     return text;
 }
 
-std::int32_t rangeStart() { return clockferry::DateTimeToBioStarTime(clockferry::DateToDateTime(kFrom)); }
-// Far enough to take in every event of the sample.
-std::int32_t rangeEnd() { return clockferry::DateTimeToBioStarTime(clockferry::DateToDateTime({2030, 1, 1})); }
+std::int32_t bioStarDay(const clockferry::CalendarDate& date) {
+    return clockferry::DateTimeToBioStarTime(clockferry::DateToDateTime(date));
+}
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -59,7 +78,7 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// ---- children -------------------------------------------------------------------------
+// ---- the export, in a child process ----------------------------------------------------
 
 class SilentHost : public clockferry::ExportHost {
 public:
@@ -70,88 +89,50 @@ public:
     void setConvertEnabled(bool) override {}
     void showCloseButton() override {}
     void processEvents() override {}
-    void showInformation(const std::string& text) override { information = text; }
+    void showInformation(const std::string&) override {}
     bool askYesNo(const std::string&) override { return false; }
     void runReaderSetup() override {}
     void closeMainWindow() override {}
     void startCountdown(std::int64_t) override {}
     std::string label;
-    std::string information;
 };
 
-int exportChild(const std::string& dir) {
-    platform::OdbcConnection connection(fixtures::bioStarConnectionString(dir + "BioStar.db"));
+// Exports every event of the database into DIR/Clocks.dat; writes "rows seconds" (the run's
+// own time) to DIR/result-export.txt.
+int exportChild(const std::string& dir, const std::string& database) {
+    platform::OdbcConnection connection(fixtures::bioStarConnectionString(database));
     clockferry::ClockferryState state;
     SilentHost host;
     clockferry::ExportRun run(common::ProgramEnvironment{dir, dir + "Clockferry.INI", dir, {"QUIET"}}, state,
                               connection, host);
-    auto start = Clock::now();
-    auto outcome = run.run({clockferry::ExportKind::DateRange, kFrom, {2030, 1, 1}});
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (outcome != clockferry::ExportOutcome::Completed) return 1;
-    std::string rows = host.label.substr(host.label.find('=') + 2);
+    const auto start = Clock::now();
+    try {
+        if (run.run({clockferry::ExportKind::DateRange, kFrom, kTo}) != clockferry::ExportOutcome::Completed) return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "export failed: %s\n", e.what());
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::string rows = host.label.substr(host.label.find('=') + 2);
     writeText(dir + "result-export.txt", rows + " " + std::to_string(seconds) + "\n");
     return 0;
 }
 
-bool odbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-int bareFetchChild(const std::string& dir) {
-    SQLHENV env = nullptr;
-    SQLHDBC dbc = nullptr;
-    SQLHSTMT stmt = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string connect = fixtures::bioStarConnectionString(dir + "BioStar.db");
-    auto start = Clock::now();
-    if (!odbcOk(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0, nullptr,
-                                 SQL_DRIVER_NOPROMPT))) {
-        return 1;
-    }
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    std::string sql = statementText();
-    for (const char* name : {":FromDate", ":ToDate"}) {
-        std::size_t at = sql.find(name);
-        sql.replace(at, std::strlen(name), "?");
-    }
-    SQLBIGINT from = rangeStart(), to = rangeEnd();
-    if (!odbcOk(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) return 1;
-    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &from, 0, nullptr);
-    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &to, 0, nullptr);
-    if (!odbcOk(SQLExecute(stmt))) return 1;
-    SQLBIGINT numbers[6];
-    SQLLEN lengths[7];
-    char employee[40];
-    for (SQLUSMALLINT i = 0; i < 6; ++i) SQLBindCol(stmt, i + 1, SQL_C_SBIGINT, &numbers[i], 0, &lengths[i]);
-    SQLBindCol(stmt, 7, SQL_C_CHAR, employee, sizeof employee, &lengths[6]);
-    long long rows = 0;
-    while (odbcOk(SQLFetch(stmt))) ++rows;
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    writeText(dir + "result-bare.txt", std::to_string(rows) + " " + std::to_string(seconds) + "\n");
-    return 0;
-}
-
-// ---- parent ---------------------------------------------------------------------------
+// ---- the parent ------------------------------------------------------------------------
 
 struct ChildFigures {
     bool ok = false;
     double wallSeconds = 0;  // measured by the parent, process start to exit
     long peakKilobytes = 0;  // the child's peak resident size
-    double cpuSeconds = 0;   // user and system time of the child
 };
 
 ChildFigures runChild(const std::vector<std::string>& arguments, const std::string& standardInput = {}) {
     ChildFigures figures;
-    auto start = Clock::now();
-    pid_t pid = fork();
+    const auto start = Clock::now();
+    const pid_t pid = fork();
     if (pid == 0) {
         if (!standardInput.empty()) {
-            int fd = open(standardInput.c_str(), O_RDONLY);
+            const int fd = open(standardInput.c_str(), O_RDONLY);
             if (fd < 0) _exit(126);
             dup2(fd, 0);
             close(fd);
@@ -167,50 +148,105 @@ ChildFigures runChild(const std::vector<std::string>& arguments, const std::stri
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return figures;
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.peakKilobytes = usage.ru_maxrss;
-    figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;
 }
 
-void printFigures(const char* name, long long rows, double seconds, const ChildFigures& child) {
-    std::printf("%-34s %10lld rows %8.2f s %10.0f rows/s %8.2f s cpu %8.1f MB peak\n", name, rows, seconds,
-                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0, child.cpuSeconds,
-                child.peakKilobytes / 1024.0);
+long long countLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    long long lines = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        lines += std::count(buffer.data(), buffer.data() + in.gcount(), '\n');
+    }
+    return lines;
+}
+
+struct Result {
+    const Scenario* scenario = nullptr;
+    std::size_t events = 0;
+    long long shellRows = 0, exportRows = 0;
+    double shellSeconds = 0, exportSeconds = 0;
+    long shellPeak = 0, exportPeak = 0;
+};
+
+bool measure(const Scenario& scenario, std::size_t events, const std::string& dir, const std::string& self, int repeat,
+             bool reuse, Result& result) {
+    const std::string database = dir + scenario.file;
+    if (reuse && access(database.c_str(), F_OK) == 0) {
+        std::printf("%s: using %s\n", scenario.label, database.c_str());
+    } else {
+        std::printf("%s: building %s ...", scenario.label, database.c_str());
+        std::fflush(stdout);
+        const auto start = Clock::now();
+        fixtures::BioStarSample sample;
+        sample.users = 1000;
+        sample.events = events;
+        sample.firstTime = fixtures::bioStarTime(2024, 1, 1, 6, 0, 0);
+        sample.secondsBetweenEvents = 5;
+        fixtures::BioStarFixture db(database, scenario.columns);
+        fixtures::addSample(db, sample);
+        std::printf(" %.1f s\n", std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    writeText(dir + "Clockferry.INI", "[Readers]\r\n1=IN\r\n2=BOTH\r\n[Output File]\r\nPath=" + dir + "Clocks.dat\r\n");
+    writeText(dir + "shell.sql", ".parameter set :FromDate " + std::to_string(bioStarDay(kFrom)) +
+                                     "\n.parameter set :ToDate " + std::to_string(bioStarDay(kTo)) + "\n.output " +
+                                     dir + "shell-out.txt\n" + statementText() + ";\n");
+
+    result.scenario = &scenario;
+    result.events = events;
+    for (int round = 0; round < repeat; ++round) {
+        std::remove((dir + "Clocks.dat").c_str());
+        const ChildFigures shell = runChild({"sqlite3", "-batch", database}, dir + "shell.sql");
+        const ChildFigures exported = runChild({self, "--child", dir, database});
+        if (!shell.ok || !exported.ok) {
+            std::fprintf(stderr, "a run failed (shell %d, export %d)\n", shell.ok, exported.ok);
+            return false;
+        }
+        if (round == 0 || shell.wallSeconds < result.shellSeconds) {
+            result.shellSeconds = shell.wallSeconds;
+            result.shellRows = countLines(dir + "shell-out.txt");
+        }
+        result.shellPeak = std::max(result.shellPeak, shell.peakKilobytes);
+        long long rows = 0;
+        double seconds = 0;
+        std::istringstream(readText(dir + "result-export.txt")) >> rows >> seconds;
+        if (round == 0 || seconds < result.exportSeconds) {
+            result.exportSeconds = seconds;
+            result.exportRows = rows;
+        }
+        result.exportPeak = std::max(result.exportPeak, exported.peakKilobytes);
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-        std::string mode = argv[2];
-        if (mode == "export") return exportChild(argv[3]);
-        if (mode == "bare") return bareFetchChild(argv[3]);
-        return 2;
-    }
-    fixtures::BioStarSample sample;
-    sample.users = 1000;
-    sample.events = 1000000;
-    sample.firstTime = fixtures::bioStarTime(2024, 1, 1, 6, 0, 0);
-    sample.secondsBetweenEvents = 5;
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return exportChild(argv[2], argv[3]);
+
     std::string dir;
     int repeat = 1;
+    std::size_t scale = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
-        std::string option = argv[i];
-        if (option == "--events")
-            sample.events = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (option == "--users")
-            sample.users = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (option == "--keep")
+        const std::string option = argv[i];
+        if (option == "--keep") {
             dir = argv[i + 1];
-        else if (option == "--repeat")
+        } else if (option == "--repeat") {
             repeat = std::max(1, std::atoi(argv[i + 1]));
-        else {
-            std::fprintf(stderr, "usage: export-bench [--events N] [--users N] [--keep DIR] [--repeat N]\n");
+        } else if (option == "--scale") {
+            scale = std::max<std::size_t>(1, std::strtoull(argv[i + 1], nullptr, 10));
+        } else {
+            std::fprintf(stderr, "usage: export-bench [--keep DIR] [--repeat N] [--scale N]\n");
             return 2;
         }
     }
-    bool temporary = dir.empty();
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "usage: export-bench [--keep DIR] [--repeat N] [--scale N]\n");
+        return 2;
+    }
+    const bool temporary = dir.empty();
     if (temporary) {
         char pattern[] = "/tmp/export-bench-XXXXXX";
         if (!mkdtemp(pattern)) return 1;
@@ -218,82 +254,42 @@ int main(int argc, char** argv) {
     }
     if (dir.back() != '/') dir += '/';
 
-    if (!temporary && access((dir + "BioStar.db").c_str(), F_OK) == 0) {
-        std::printf("Using the BioStar database in %s (remove it to build a new one)\n\n", dir.c_str());
-    } else {
-        std::printf("Building a BioStar database of %zu events of %zu users in %s ...\n", sample.events, sample.users,
-                    dir.c_str());
-        auto start = Clock::now();
-        {
-            fixtures::BioStarFixture db(dir + "BioStar.db");
-            fixtures::addSample(db, sample);
-        }
-        std::printf("  built in %.1f s\n\n", std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::remove((dir + "Clocks.dat").c_str());
-
-    writeText(dir + "Clockferry.INI", "[Readers]\r\n1=IN\r\n2=BOTH\r\n[Output File]\r\nPath=" + dir + "Clocks.dat\r\n");
-    writeText(dir + "shell.sql", ".parameter set :FromDate " + std::to_string(rangeStart()) +
-                                     "\n.parameter set :ToDate " + std::to_string(rangeEnd()) + "\n.output " + dir +
-                                     "shell-out.txt\n" + statementText() + ";\n");
-
     std::string self = "/proc/self/exe";
     char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
 
-    // Each contender runs `repeat` times, interleaved; the fastest run of each is shown,
-    // which keeps other load on the machine out of the comparison as far as it can be.
-    ChildFigures shell, bare, exported;
-    long long shellRows = 0, bareRows = 0, exportRows = 0;
-    double bareSeconds = 0, exportSeconds = 0;
-    for (int round = 0; round < repeat; ++round) {
-        std::remove((dir + "Clocks.dat").c_str());
-        ChildFigures shellRun = runChild({"sqlite3", "-batch", dir + "BioStar.db"}, dir + "shell.sql");
-        ChildFigures bareRun = runChild({self, "--child", "bare", dir});
-        ChildFigures exportRun = runChild({self, "--child", "export", dir});
-        if (!shellRun.ok || !bareRun.ok || !exportRun.ok) {
-            std::fprintf(stderr, "a run failed (shell %d, bare fetch %d, export %d)\n", shellRun.ok, bareRun.ok,
-                         exportRun.ok);
-            return 1;
-        }
-        long long rows = 0;
-        double seconds = 0;
-        if (round == 0 || shellRun.wallSeconds < shell.wallSeconds) {
-            shell = shellRun;
-            shellRows = 0;
-            for (char c : readText(dir + "shell-out.txt")) shellRows += c == '\n';
-        }
-        std::istringstream(readText(dir + "result-bare.txt")) >> rows >> seconds;
-        if (round == 0 || seconds < bareSeconds) {
-            bare = bareRun;
-            bareRows = rows;
-            bareSeconds = seconds;
-        }
-        std::istringstream(readText(dir + "result-export.txt")) >> rows >> seconds;
-        if (round == 0 || seconds < exportSeconds) {
-            exported = exportRun;
-            exportRows = rows;
-            exportSeconds = seconds;
-        }
+    std::vector<Result> results;
+    for (const Scenario& scenario : kScenarios) {
+        Result result;
+        if (!measure(scenario, scenario.events / scale, dir, self, repeat, !temporary, result)) return 1;
+        results.push_back(result);
+        if (temporary) std::remove((dir + scenario.file).c_str());
     }
-    long long lines = 0;
-    for (char c : readText(dir + "Clocks.dat")) lines += c == '\n';
 
     std::printf(
-        "Date-range export of every event (wall time of the run; user and system time and peak\n"
-        "resident size of its process, start-up and database opening included)\n");
-    printFigures("sqlite3 shell, statement to file", shellRows, shell.wallSeconds, shell);
-    printFigures("bare ODBC fetch, rows dropped", bareRows, bareSeconds, bare);
-    printFigures("export run to clock file", exportRows, exportSeconds, exported);
-    std::printf("\n  clock lines written: %lld\n", lines);
-    std::printf("  export time / shell time: %.2f (goal: at most 1.30); cpu time: %.2f\n",
-                exportSeconds / shell.wallSeconds, exported.cpuSeconds / shell.cpuSeconds);
-    std::printf("  export peak - bare fetch peak: %.1f MB (goal: at most 80 MB)\n",
-                (exported.peakKilobytes - bare.peakKilobytes) / 1024.0);
+        "\nDate-range export of every event, against the sqlite3 shell running the same statement into a file.\n"
+        "Wall time: the shell's whole process; the export run from its start to its end (fastest of %d).\n"
+        "Peak: resident memory of each whole program.\n\n",
+        repeat);
+    std::printf("%-36s %10s %9s %9s %7s %9s %9s\n", "", "rows", "shell s", "export s", "ratio", "shell MB",
+                "export MB");
+    bool goalsMet = true;
+    for (const Result& r : results) {
+        const double ratio = r.exportSeconds / r.shellSeconds;
+        const double peak = r.exportPeak / 1024.0;
+        goalsMet = goalsMet && ratio <= kRatioGoal && peak <= kPeakGoalMegabytes;
+        std::printf("%-36s %10lld %9.2f %9.2f %7.2f %9.1f %9.1f%s\n", r.scenario->label, r.exportRows, r.shellSeconds,
+                    r.exportSeconds, ratio, r.shellPeak / 1024.0, peak,
+                    r.exportRows == r.shellRows ? "" : "  (row counts differ from the shell's)");
+    }
+    std::printf("\nGoals: ratio at most %.2f, export peak at most %.0f MB for every size: %s\n", kRatioGoal,
+                kPeakGoalMegabytes, goalsMet ? "met" : "NOT met");
+    if (scale != 1) std::printf("(event counts divided by %zu)\n", scale);
+
     if (temporary) {
-        for (const char* name : {"BioStar.db", "Clockferry.INI", "shell.sql", "shell-out.txt", "result-bare.txt",
-                                 "result-export.txt", "Clocks.dat", "Error.txt"}) {
+        for (const char* name :
+             {"Clockferry.INI", "shell.sql", "shell-out.txt", "result-export.txt", "Clocks.dat", "Error.txt"}) {
             std::remove((dir + name).c_str());
         }
         rmdir(dir.c_str());

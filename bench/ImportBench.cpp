@@ -7,6 +7,7 @@
 //   import-bench [--users N] [--keep DIR]
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/ImportRun.h"
+#include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/BioStarSample.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"

@@ -3,7 +3,7 @@
 // string (what "..." beside a connection string box opens). It offers the drivers and data
 // sources the ODBC driver manager knows, fields for server, database, user and password, and
 // further options; it takes an initial string apart into those fields and puts them together
-// again in the standard ODBC form (platform/odbc/ConnectionStringParts.h). "Test connection" opens the
+// again in the standard ODBC form (platform/odbc/ConnectionString.h). "Test connection" opens the
 // string as the programs do and shows the driver's answer through the given message boxes.
 //
 // The password is part of the returned string; on screen it is only ever shown masked.

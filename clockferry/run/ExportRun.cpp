@@ -378,8 +378,6 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
     const int readerColumn = columnOf(query, "nReaderIdn");
     const int tnaColumn = columnOf(query, "nTNAEvent");
     const int employeeColumn = columnOf(query, settings.employeeColumnName);
-    const auto& columns = query.columns();
-    std::string scratch;
     for (; !query.eof(); query.next()) {
         host_.processEvents();
         if (platform::terminationRequested()) {
@@ -393,12 +391,11 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
             }
             state_.cancelRequested = false;
         }
-        const std::size_t row = query.currentRow();
         EventRow event;
-        event.employee = columns[employeeColumn].textView(row, scratch);
-        event.dateTime = static_cast<std::uint32_t>(columns[timeColumn].integer(row));
-        event.readerIdn = columns[readerColumn].integer(row);
-        event.tnaEvent = columns[tnaColumn].integer(row);
+        event.employee = query.textView(employeeColumn);
+        event.dateTime = static_cast<std::uint32_t>(query.integer(timeColumn));
+        event.readerIdn = query.integer(readerColumn);
+        event.tnaEvent = query.integer(tnaColumn);
         if (AppendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) {
             clockFile.endLine();
             ++report_.linesExported;
@@ -406,7 +403,7 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
         host_.setProgressPosition(rows.rowCount);
         ++rows.rowCount;
         // The last row's log number counts whether or not the row gave a line.
-        rows.lastLogId = static_cast<std::uint32_t>(columns[logColumn].integer(row));
+        rows.lastLogId = static_cast<std::uint32_t>(query.integer(logColumn));
     }
     return rows;
 }

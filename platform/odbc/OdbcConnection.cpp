@@ -1,11 +1,95 @@
 #include "platform/odbc/OdbcConnection.h"
 
+#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcError.h"
+#include "platform/odbc/OdbcNative.h"
+#include "platform/odbc/SqliteDriver.h"
 
-#include <soci/odbc/soci-odbc.h>
-#include <soci/soci.h>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
 
 namespace platform {
+
+namespace {
+
+// What a server that does not answer may take before the connection fails.
+constexpr SQLULEN kLoginTimeoutSeconds = 30;
+
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Walks a driver manager list (SQLDrivers or SQLDataSources) and returns the second text of
+// the entry whose name matches, or nothing.
+template <class Lister>
+std::string lookUp(SQLHENV environment, Lister lister, std::string_view name, bool attributes) {
+    std::vector<SQLCHAR> first(1024), second(8192);
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        SQLSMALLINT firstLength = 0, secondLength = 0;
+        const SQLRETURN rc =
+            lister(environment, direction, first.data(), static_cast<SQLSMALLINT>(first.size()), &firstLength,
+                   second.data(), static_cast<SQLSMALLINT>(second.size()), &secondLength);
+        if (!SQL_SUCCEEDED(rc)) return {};
+        direction = SQL_FETCH_NEXT;
+        if (firstLength >= static_cast<SQLSMALLINT>(first.size())) continue;
+        const std::string_view entry(reinterpret_cast<const char*>(first.data()),
+                                     static_cast<std::size_t>(firstLength));
+        if (!sameText(entry, name)) continue;
+        std::size_t length = secondLength < 0 ? 0 : static_cast<std::size_t>(secondLength);
+        length = std::min(length, second.size() - 1);
+        if (!attributes) return std::string(reinterpret_cast<const char*>(second.data()), length);
+        // Driver attributes come as "key=value" texts, each ended by a NUL.
+        std::string_view list(reinterpret_cast<const char*>(second.data()), second.size());
+        while (!list.empty() && list.front() != '\0') {
+            const std::size_t end = std::min(list.find('\0'), list.size());
+            const std::string_view attribute = list.substr(0, end);
+            const std::size_t equals = attribute.find('=');
+            if (equals != std::string_view::npos && sameText(attribute.substr(0, equals), "Driver")) {
+                return std::string(attribute.substr(equals + 1));
+            }
+            list.remove_prefix(std::min(end + 1, list.size()));
+        }
+        return {};
+    }
+}
+
+// Whether the string's driver (DRIVER=, or the driver of its DSN=) is the SQLite3 ODBC
+// driver: its library, as the driver manager lists it, is libsqlite3odbc.
+bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString) {
+    // Of DRIVER and DSN the first one written counts, as for the driver manager.
+    std::string driver;
+    for (const auto& pair : splitConnectionString(connectionString)) {
+        if (sameText(pair.key, "DRIVER")) {
+            driver = pair.value;
+            break;
+        }
+        if (sameText(pair.key, "DSN")) {
+            driver = lookUp(environment, SQLDataSources, pair.value, false);
+            break;
+        }
+    }
+    if (driver.empty()) return false;
+    if (driver.find('/') != std::string::npos) return isSqliteDriverLibrary(driver);
+    const std::string library = lookUp(environment, SQLDrivers, driver, true);
+    return isSqliteDriverLibrary(library.empty() ? driver : library);
+}
+
+}  // namespace
+
+OdbcConnection::Native::~Native() {
+    if (!connected) return;
+    if (!SQL_SUCCEEDED(SQLDisconnect(connection.get()))) {
+        // A transaction left open keeps the driver from letting go; nothing is written
+        // through this connection, so rolling back loses nothing.
+        SQLEndTran(SQL_HANDLE_DBC, connection.get(), SQL_ROLLBACK);
+        SQLDisconnect(connection.get());
+    }
+}
 
 OdbcConnection::OdbcConnection() = default;
 
@@ -20,33 +104,39 @@ void OdbcConnection::setConnectionString(std::string connectionString) {
 
 void OdbcConnection::open() {
     if (isOpen()) return;
-    try {
-        soci::connection_parameters parameters(*soci::factory_odbc(), connectionString_);
-        // SQL_DRIVER_NOPROMPT: a string that lacks something fails instead of prompting.
-        parameters.set_option(soci::odbc_option_driver_complete, "0");
-        auto session = std::make_unique<soci::session>();
-        session->open(parameters);
-        session_ = std::move(session);
-    } catch (...) {
-        rethrowAsOdbcError();
+    auto native = std::make_unique<Native>();
+    native->environment = OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    odbcCheck(SQLSetEnvAttr(native->environment.get(), SQL_ATTR_ODBC_VERSION,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
+              native->environment, "to accept ODBC 3");
+    native->connection = OdbcHandle(SQL_HANDLE_DBC, native->environment.get());
+    // A driver without a login time-out (a file database) refuses the attribute; that is no
+    // reason not to connect.
+    SQLSetConnectAttr(native->connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+
+    const bool sqlite = usesSqliteDriver(native->environment.get(), connectionString_);
+    std::string text = sqlite ? withSqliteDriverOptions(connectionString_) : connectionString_;
+    const SQLRETURN rc = SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                          SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        std::string message = odbcDiagnostics(native->connection);
+        if (message.empty()) message = "The ODBC driver could not connect and gave no reason.";
+        if (sqlite) message = explainSqliteConnectFailure(connectionString_, std::move(message));
+        throw OdbcError(message);
     }
+    native->connected = true;
+    native->valuesInText = sqlite;
+    native_ = std::move(native);
 }
 
-void OdbcConnection::close() noexcept {
-    if (!session_) return;
-    try {
-        session_->close();
-    } catch (...) {
-        // A connection that fails to close cleanly is gone all the same.
-    }
-    session_.reset();
-}
+void OdbcConnection::close() noexcept { native_.reset(); }
 
-bool OdbcConnection::isOpen() const { return session_ != nullptr; }
+bool OdbcConnection::isOpen() const { return native_ != nullptr; }
 
-soci::session& OdbcConnection::session() {
-    if (!session_) throw OdbcError("Connection is not open");
-    return *session_;
+OdbcConnection::Native& OdbcConnection::native() {
+    if (!native_) throw OdbcError("Connection is not open");
+    return *native_;
 }
 
 }  // namespace platform

@@ -9,13 +9,11 @@
 //   connection.close();                // also when it was never opened
 //
 // The connection never prompts: a string that lacks something fails instead of opening a
-// driver dialog. The same code reaches SQL Server through FreeTDS or Microsoft's driver.
+// driver dialog, and a server that does not answer fails after 30 seconds. The same code
+// reaches a SQLite file, MariaDB, or SQL Server through FreeTDS or Microsoft's driver. A
+// SQLite file that does not exist is never created: the failure names it.
 #include <memory>
 #include <string>
-
-namespace soci {
-class session;
-}
 
 namespace platform {
 
@@ -37,13 +35,16 @@ public:
     void close() noexcept;
     bool isOpen() const;
 
+    // The ODBC handles and what is known of the driver; defined in OdbcNative.h.
+    struct Native;
+
 private:
     friend class OdbcQuery;
-    // The open session, for the queries on this connection; throws OdbcError when closed.
-    soci::session& session();
+    // The open connection, for the queries on it; throws OdbcError when closed.
+    Native& native();
 
     std::string connectionString_;
-    std::unique_ptr<soci::session> session_;
+    std::unique_ptr<Native> native_;
 };
 
 }  // namespace platform

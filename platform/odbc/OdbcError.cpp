@@ -2,9 +2,6 @@
 
 #include "platform/odbc/ConnectionString.h"
 
-#include <soci/odbc/soci-odbc.h>
-#include <soci/soci.h>
-
 #include <new>
 
 namespace platform {
@@ -14,11 +11,6 @@ void rethrowAsOdbcError() {
         throw;
     } catch (const OdbcError&) {
         throw;
-    } catch (const soci::odbc_soci_error& e) {
-        // The driver's diagnostic record alone; the library's own wrapping adds the statement.
-        throw OdbcError(maskMessagePasswords(reinterpret_cast<const char*>(e.odbc_error_message())));
-    } catch (const soci::soci_error& e) {
-        throw OdbcError(maskMessagePasswords(e.get_error_message()));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

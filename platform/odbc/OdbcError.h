@@ -1,7 +1,7 @@
 #pragma once
 // A failure of the BioStar database, carrying the driver's own message text (what the
-// windows put between "Error opening database [" and "]"), without the statement or the
-// parameter values that the database library adds to its own messages.
+// windows put between "Error opening database [" and "]"): every diagnostic record the
+// driver left, one a line, with any password masked, and without the statement.
 #include <stdexcept>
 #include <string>
 
@@ -12,8 +12,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Turns whatever the database library threw into an OdbcError holding the driver's text.
-// Call it from a catch block only; it rethrows the current exception as an OdbcError.
+// Turns whatever was thrown into an OdbcError holding its text, passwords masked (an
+// OdbcError and an out-of-memory failure go on as they are). Call it from a catch block
+// only; it rethrows the current exception.
 [[noreturn]] void rethrowAsOdbcError();
 
 }  // namespace platform

@@ -1,123 +1,312 @@
 #include "platform/odbc/OdbcQuery.h"
 
-#include "platform/odbc/OdbcConnection.h"
+#include "platform/Termination.h"
+#include "platform/odbc/NamedParameters.h"
 #include "platform/odbc/OdbcError.h"
-
-#include <soci/odbc/soci-odbc.h>
-#include <soci/soci.h>
+#include "platform/odbc/OdbcHandle.h"
+#include "platform/odbc/OdbcNative.h"
+#include "platform/odbc/SqliteDriver.h"
 
 #include <algorithm>
-#include <cctype>
-#include <ctime>
-#include <memory>
+#include <charconv>
+#include <cmath>
 
 namespace platform {
 
 namespace {
 
-// Rows per fetch: large enough that the per-call cost vanishes, small enough that the
-// block buffers stay a few hundred kilobytes.
-constexpr std::size_t kBlockRows = 1024;
+using ColumnKind = OdbcQuery::ColumnKind;
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+// Rows per block fetch, and the memory the bound buffers of one block may take: large enough
+// that the cost of a call vanishes, small enough to stay out of the memory figures.
+constexpr std::size_t kMaxBlockRows = 1024;
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// A text or binary column declared larger than this (in characters), or without a size, is
+// read per row in pieces: binding it would mean a buffer of that size for every row of a
+// block, which some drivers also fill to its end on every row.
+constexpr SQLULEN kLongAbove = 4000;
+// A character may take up to four bytes once the driver has turned it into UTF-8.
+constexpr SQLLEN kBytesPerCharacter = 4;
+// Room for a decimal or floating-point number as text.
+constexpr SQLLEN kNumberWidth = 64;
+// The first piece of a long value is small, since most values are; the next ones are not.
+constexpr SQLLEN kFirstPiece = 256;
+constexpr SQLLEN kNextPiece = 64 * 1024;
 
-// One column's fetch block. Each lives at a fixed address: the library keeps pointers.
-struct ColumnBlock {
-    soci::data_type type;
-    std::vector<long long> integers;
-    std::vector<double> reals;
-    std::vector<std::tm> dates;
-    std::vector<std::string> texts;
-    std::vector<soci::indicator> indicators;
-
-    ResultColumn::Kind kind() const {
-        switch (type) {
-            case soci::dt_integer:
-            case soci::dt_long_long:
-            case soci::dt_unsigned_long_long: return ResultColumn::Kind::Integer;
-            case soci::dt_double: return ResultColumn::Kind::Real;
-            default: return ResultColumn::Kind::Text;
-        }
-    }
-
-    void resize(std::size_t rows) {
-        indicators.resize(rows);
-        switch (kind()) {
-            case ResultColumn::Kind::Integer: integers.resize(rows); break;
-            case ResultColumn::Kind::Real: reals.resize(rows); break;
-            case ResultColumn::Kind::Text:
-                if (type == soci::dt_date)
-                    dates.resize(rows);
-                else
-                    texts.resize(rows);
-                break;
-        }
-    }
-
-    void exchangeInto(soci::statement& statement) {
-        switch (kind()) {
-            case ResultColumn::Kind::Integer: statement.exchange(soci::into(integers, indicators)); break;
-            case ResultColumn::Kind::Real: statement.exchange(soci::into(reals, indicators)); break;
-            case ResultColumn::Kind::Text:
-                if (type == soci::dt_date)
-                    statement.exchange(soci::into(dates, indicators));
-                else
-                    statement.exchange(soci::into(texts, indicators));
-                break;
-        }
-    }
-
-    std::size_t fetched() const { return indicators.size(); }
-
-    void appendTo(ResultColumn& column) const {
-        for (std::size_t row = 0; row < indicators.size(); ++row) {
-            if (indicators[row] == soci::i_null) {
-                column.appendNull();
-                continue;
-            }
-            switch (kind()) {
-                case ResultColumn::Kind::Integer: column.appendInteger(integers[row]); break;
-                case ResultColumn::Kind::Real: column.appendReal(reals[row]); break;
-                case ResultColumn::Kind::Text:
-                    if (type == soci::dt_date) {
-                        char buffer[32];
-                        std::size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &dates[row]);
-                        column.appendText(std::string_view(buffer, n));
-                    } else {
-                        column.appendText(texts[row]);
-                    }
-                    break;
-            }
-        }
-    }
+struct FetchColumn {
+    std::string name;
+    ColumnKind kind = ColumnKind::Text;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    bool isLong = false;
+    SQLLEN width = 0;  // bytes of one bound value, with the terminating NUL of a text
+    std::vector<SQLBIGINT> integers;
+    std::unique_ptr<char[]> bytes;
+    std::vector<SQLLEN> indicators;
+    std::string longValue;
 };
 
-// A text column without a bounded size (or one the library treats as unbounded) makes
-// the library fetch one row at a time with a buffer of that size; fetch blocks of one row
-// then, so no block of such buffers is ever allocated.
-bool hasUnboundedText(soci::statement& statement, int columnCount) {
-    auto* backend = static_cast<soci::odbc_statement_backend*>(statement.get_backend());
-    for (int i = 1; i <= columnCount; ++i) {
-        SQLCHAR name[256];
-        SQLSMALLINT nameLength = 0, dataType = 0, decimals = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLRETURN rc = SQLDescribeCol(backend->hstmt_, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLength,
-                                      &dataType, &size, &decimals, &nullable);
-        if (!SQL_SUCCEEDED(rc)) continue;
-        bool text = dataType == SQL_CHAR || dataType == SQL_VARCHAR || dataType == SQL_LONGVARCHAR ||
-                    dataType == SQL_WCHAR || dataType == SQL_WVARCHAR || dataType == SQL_WLONGVARCHAR;
-        if (text && (size == 0 || size >= static_cast<SQLULEN>(soci::details::ODBC_MAX_COL_SIZE))) return true;
+ColumnKind kindOf(SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits, bool isUnsigned) {
+    switch (type) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER: return ColumnKind::Integer;
+        // An unsigned 64-bit value may not fit a signed one; its text is kept instead.
+        case SQL_BIGINT: return isUnsigned ? ColumnKind::Number : ColumnKind::Integer;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC: return digits == 0 && size > 0 && size <= 18 ? ColumnKind::Integer : ColumnKind::Number;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: return ColumnKind::Number;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: return ColumnKind::Binary;
+        default: return ColumnKind::Text;
     }
-    return false;
+}
+
+std::vector<FetchColumn> describeColumns(const OdbcHandle& statement) {
+    SQLSMALLINT count = 0;
+    odbcCheck(SQLNumResultCols(statement.get(), &count), statement, "to describe the result");
+    std::vector<FetchColumn> columns(static_cast<std::size_t>(std::max<SQLSMALLINT>(count, 0)));
+    for (SQLUSMALLINT number = 1; number <= columns.size(); ++number) {
+        FetchColumn& column = columns[number - 1];
+        std::vector<SQLCHAR> name(256);
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLRETURN rc = SQLDescribeCol(statement.get(), number, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                      &nameLength, &type, &size, &digits, &nullable);
+        if (SQL_SUCCEEDED(rc) && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+            name.resize(static_cast<std::size_t>(nameLength) + 1);
+            rc = SQLDescribeCol(statement.get(), number, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                &nameLength, &type, &size, &digits, &nullable);
+        }
+        odbcCheck(rc, statement, "to describe a column of the result");
+        column.name.assign(
+            reinterpret_cast<const char*>(name.data()),
+            std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)), name.size() - 1));
+        SQLLEN isUnsigned = SQL_FALSE;
+        if (type == SQL_BIGINT) {
+            SQLColAttribute(statement.get(), number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+        }
+        column.kind = kindOf(type, size, digits, isUnsigned == SQL_TRUE);
+        switch (column.kind) {
+            case ColumnKind::Integer:
+                column.cType = SQL_C_SBIGINT;
+                column.width = sizeof(SQLBIGINT);
+                break;
+            case ColumnKind::Number:
+                column.cType = SQL_C_CHAR;
+                column.width = kNumberWidth;
+                break;
+            case ColumnKind::Text:
+            case ColumnKind::Binary: {
+                column.cType = column.kind == ColumnKind::Text ? SQL_C_CHAR : SQL_C_BINARY;
+                column.isLong = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR || type == SQL_LONGVARBINARY ||
+                                size == 0 || size > kLongAbove;
+                if (!column.isLong) {
+                    column.width = column.kind == ColumnKind::Text ? static_cast<SQLLEN>(size) * kBytesPerCharacter + 1
+                                                                   : static_cast<SQLLEN>(size);
+                }
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+void execute(const OdbcHandle& statement) {
+    const SQLRETURN rc = SQLExecute(statement.get());
+    // A statement that touches no row reports no data; it ran all the same.
+    if (rc == SQL_NO_DATA) return;
+    odbcCheck(rc, statement, "to run the statement");
+}
+
+std::int64_t parseInteger(std::string_view text, bool allowFraction) {
+    std::string_view number = text;
+    while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
+    while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.remove_suffix(1);
+    if (number.size() > 1 && number.front() == '+') number.remove_prefix(1);
+    const char* const end = number.data() + number.size();
+    std::int64_t value = 0;
+    auto whole = std::from_chars(number.data(), end, value);
+    if (!number.empty() && whole.ec == std::errc() && whole.ptr == end) return value;
+    if (allowFraction && !number.empty()) {
+        double real = 0;
+        auto fraction = std::from_chars(number.data(), end, real);
+        if (fraction.ec == std::errc() && fraction.ptr == end && std::isfinite(real) && real > -9.2e18 &&
+            real < 9.2e18) {
+            return static_cast<std::int64_t>(std::trunc(real));
+        }
+    }
+    throw OdbcError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+// Reads one value of the current row with SQLGetData, in pieces until the driver has given
+// all of it.
+void readInPieces(const OdbcHandle& statement, SQLUSMALLINT number, FetchColumn& column, std::vector<char>& piece,
+                  SpoolCell& cell) {
+    cell.null = false;
+    cell.integer = 0;
+    cell.bytes = {};
+    if (column.kind == ColumnKind::Integer) {
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        odbcCheck(SQLGetData(statement.get(), number, SQL_C_SBIGINT, &value, sizeof value, &indicator), statement,
+                  "to read a value");
+        cell.null = indicator == SQL_NULL_DATA;
+        cell.integer = cell.null ? 0 : value;
+        return;
+    }
+    const SQLLEN terminator = column.cType == SQL_C_CHAR ? 1 : 0;
+    column.longValue.clear();
+    SQLLEN size = kFirstPiece;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement.get(), number, column.cType, piece.data(), size, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        odbcCheck(rc, statement, "to read a long value");
+        if (indicator == SQL_NULL_DATA) {
+            cell.null = true;
+            return;
+        }
+        const SQLLEN room = size - terminator;
+        const bool lengthKnown = indicator != SQL_NO_TOTAL && indicator >= 0;
+        if (lengthKnown && indicator <= room) {
+            column.longValue.append(piece.data(), static_cast<std::size_t>(indicator));
+            break;
+        }
+        if (rc == SQL_SUCCESS) throw OdbcError("The ODBC driver gave a value without its length.");
+        // A full piece; the rest follows.
+        column.longValue.append(piece.data(), static_cast<std::size_t>(room));
+        if (lengthKnown) column.longValue.reserve(column.longValue.size() + static_cast<std::size_t>(indicator - room));
+        size = kNextPiece;
+    }
+    cell.bytes = column.longValue;
+}
+
+void setAttribute(const OdbcHandle& statement, SQLINTEGER attribute, SQLPOINTER value) {
+    odbcCheck(SQLSetStmtAttr(statement.get(), attribute, value, 0), statement, "to set up the fetch");
+}
+
+// Fetches every row of the executed statement into the spool. Returns the index of a bound
+// column whose value did not fit its buffer (the rows are then incomplete), or -1.
+int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, ResultSpool& spool) {
+    // Columns from the first long one on are read with SQLGetData, which every driver allows
+    // after the bound columns, in column order, one row at a time.
+    std::size_t firstLong = columns.size();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].isLong) {
+            firstLong = i;
+            break;
+        }
+    }
+    std::size_t rowBytes = 0;
+    for (std::size_t i = 0; i < firstLong; ++i) rowBytes += static_cast<std::size_t>(columns[i].width) + sizeof(SQLLEN);
+    SQLULEN blockRows = firstLong < columns.size()
+                            ? 1
+                            : std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kMaxBlockRows);
+
+    odbcCheck(SQLFreeStmt(statement.get(), SQL_UNBIND), statement, "to set up the fetch");
+    setAttribute(statement, SQL_ATTR_ROW_BIND_TYPE,
+                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_BIND_BY_COLUMN)));
+    if (!SQL_SUCCEEDED(
+            SQLSetStmtAttr(statement.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0))) {
+        blockRows = 1;
+        setAttribute(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows));
+    }
+    // A driver may take a smaller block than asked for; it says which.
+    SQLULEN granted = 0;
+    if (SQL_SUCCEEDED(SQLGetStmtAttr(statement.get(), SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr)) && granted >= 1 &&
+        granted <= blockRows) {
+        blockRows = granted;
+    }
+    constexpr SQLULEN kNotSaid = ~SQLULEN{0};
+    SQLULEN fetched = kNotSaid;
+    std::vector<SQLUSMALLINT> status(blockRows, SQL_ROW_SUCCESS);
+    setAttribute(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+    setAttribute(statement, SQL_ATTR_ROW_STATUS_PTR, status.data());
+    // The two point into this function's locals; the statement must not keep them.
+    struct Unset {
+        const OdbcHandle& statement;
+        ~Unset() {
+            SQLSetStmtAttr(statement.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            SQLSetStmtAttr(statement.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        }
+    } unset{statement};
+
+    for (std::size_t i = 0; i < firstLong; ++i) {
+        FetchColumn& column = columns[i];
+        column.indicators.assign(blockRows, 0);
+        SQLRETURN rc;
+        if (column.kind == ColumnKind::Integer) {
+            column.integers.assign(blockRows, 0);
+            rc = SQLBindCol(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, column.integers.data(),
+                            sizeof(SQLBIGINT), column.indicators.data());
+        } else {
+            column.bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(column.width) * blockRows);
+            rc = SQLBindCol(statement.get(), static_cast<SQLUSMALLINT>(i + 1), column.cType, column.bytes.get(),
+                            column.width, column.indicators.data());
+        }
+        odbcCheck(rc, statement, "to bind a column");
+    }
+
+    std::vector<SpoolCell> cells(columns.size());
+    std::vector<char> piece(firstLong < columns.size() ? static_cast<std::size_t>(kNextPiece) : 0);
+    for (;;) {
+        // A fetch of millions of rows takes a while: a request to end the program ends it here,
+        // before the run has written anything.
+        throwIfTerminationRequested();
+        fetched = kNotSaid;
+        std::fill(status.begin(), status.end(), static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
+        const SQLRETURN rc = SQLFetch(statement.get());
+        if (rc == SQL_NO_DATA) return -1;
+        odbcCheck(rc, statement, "to fetch rows");
+        if (fetched == kNotSaid) {
+            if (blockRows != 1) throw OdbcError("The ODBC driver did not say how many rows it fetched.");
+            fetched = 1;
+        }
+        for (SQLULEN row = 0; row < fetched && row < blockRows; ++row) {
+            if (status[row] == SQL_ROW_NOROW) continue;
+            if (status[row] == SQL_ROW_ERROR) {
+                std::string text = odbcDiagnostics(statement);
+                throw OdbcError(text.empty() ? "The ODBC driver could not read a row of the result." : text);
+            }
+            for (std::size_t i = 0; i < firstLong; ++i) {
+                const FetchColumn& column = columns[i];
+                SpoolCell& cell = cells[i];
+                const SQLLEN indicator = column.indicators[row];
+                cell.null = indicator == SQL_NULL_DATA;
+                if (cell.null) continue;
+                if (column.kind == ColumnKind::Integer) {
+                    cell.integer = column.integers[row];
+                    continue;
+                }
+                const SQLLEN room = column.width - (column.cType == SQL_C_CHAR ? 1 : 0);
+                if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator > room) return static_cast<int>(i);
+                cell.bytes = std::string_view(column.bytes.get() + row * static_cast<std::size_t>(column.width),
+                                              static_cast<std::size_t>(indicator));
+            }
+            for (std::size_t i = firstLong; i < columns.size(); ++i) {
+                readInPieces(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i], piece, cells[i]);
+            }
+            spool.append(cells.data());
+        }
+    }
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
 }
 
 }  // namespace
 
 OdbcQuery::OdbcQuery(OdbcConnection& connection) : connection_(connection) {}
+
+OdbcQuery::~OdbcQuery() = default;
 
 void OdbcQuery::clearSql() {
     close();
@@ -142,97 +331,131 @@ void OdbcQuery::setParameter(const std::string& name, std::int64_t value) {
 
 void OdbcQuery::open() {
     close();
-    try {
-        fetchAll();
-    } catch (...) {
-        columns_.clear();
-        rowCount_ = 0;
-        rethrowAsOdbcError();
+    OdbcConnection::Native& native = connection_.native();
+
+    std::vector<SQLBIGINT> values;
+    const RewrittenStatement statementText = replaceNamedParameters(sql_, [&](std::string_view name) {
+        auto parameter = std::find_if(parameters_.begin(), parameters_.end(),
+                                      [&](const auto& candidate) { return candidate.first == name; });
+        if (parameter == parameters_.end()) {
+            throw OdbcError("No value is set for the parameter :" + std::string(name) + ".");
+        }
+        if (native.valuesInText) return sqlIntegerLiteral(parameter->second);
+        values.push_back(parameter->second);
+        return std::string("?");
+    });
+
+    OdbcHandle statement(SQL_HANDLE_STMT, native.connection.get());
+    std::string text = statementText.text;
+    odbcCheck(
+        SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
+        statement, "to prepare the statement");
+    std::vector<SQLLEN> valueLengths(values.size(), 0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        odbcCheck(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT,
+                                   SQL_BIGINT, 0, 0, &values[i], sizeof(SQLBIGINT), &valueLengths[i]),
+                  statement, "to bind a parameter");
     }
-    open_ = true;
+    execute(statement);
+
+    std::vector<FetchColumn> columns = describeColumns(statement);
+    std::vector<SpoolKind> kinds;
+    for (const auto& column : columns) {
+        kinds.push_back(column.kind == ColumnKind::Integer ? SpoolKind::Integer : SpoolKind::Bytes);
+    }
+    std::unique_ptr<ResultSpool> spool;
+    for (;;) {
+        spool = std::make_unique<ResultSpool>(kinds, memoryBound_);
+        const int tooLong = columns.empty() ? -1 : fetchRows(statement, columns, *spool);
+        if (tooLong < 0) break;
+        // A value longer than its column's declared size (SQLite does not hold texts to it):
+        // that column is read in pieces from now on, and the statement runs again, so that
+        // the rows kept all come from one run of it.
+        columns[static_cast<std::size_t>(tooLong)].isLong = true;
+        odbcCheck(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "to close the cursor");
+        execute(statement);
+    }
+    spool->finish();
+    // The statement is done with: the rows are all in the spool.
+    statement.reset();
+
+    columns_.clear();
+    for (const auto& column : columns) columns_.push_back({column.name, column.kind});
+    formatted_.assign(columns_.size(), std::string());
+    spool_ = std::move(spool);
+    rowCount_ = spool_->rows();
     current_ = 0;
+    if (rowCount_ > 0) spool_->read();
+    open_ = true;
 }
 
 void OdbcQuery::close() {
+    spool_.reset();
     columns_.clear();
-    columns_.shrink_to_fit();
+    formatted_.clear();
     rowCount_ = 0;
     current_ = 0;
     open_ = false;
 }
 
-void OdbcQuery::fetchAll() {
-    soci::session& session = connection_.session();
-    // The values bound stay at fixed addresses until the statement is gone.
-    std::vector<long long> values;
-    values.reserve(parameters_.size());
-    for (const auto& parameter : parameters_) values.push_back(parameter.second);
+void OdbcQuery::first() {
+    current_ = 0;
+    if (!spool_) return;
+    spool_->rewind();
+    if (rowCount_ > 0) spool_->read();
+}
 
-    soci::statement statement(session);
-    for (std::size_t i = 0; i < parameters_.size(); ++i) {
-        statement.exchange(soci::use(values[i], parameters_[i].first));
-    }
-    statement.alloc();
-    statement.prepare(sql_);
-
-    int columnCount = statement.get_backend()->prepare_for_describe();
-    std::vector<std::unique_ptr<ColumnBlock>> blocks;
-    for (int i = 1; i <= columnCount; ++i) {
-        auto block = std::make_unique<ColumnBlock>();
-        std::string name;
-        statement.get_backend()->describe_column(i, block->type, name);
-        columns_.emplace_back(name, block->kind());
-        blocks.push_back(std::move(block));
-    }
-    std::size_t blockRows = hasUnboundedText(statement, columnCount) ? 1 : kBlockRows;
-    for (auto& block : blocks) {
-        block->resize(blockRows);
-        block->exchangeInto(statement);
-    }
-    statement.define_and_bind();
-
-    if (blocks.empty()) {
-        statement.execute(true);
-        return;
-    }
-    bool gotData = statement.execute(true);
-    while (gotData) {
-        std::size_t fetched = blocks.front()->fetched();
-        for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i]->appendTo(columns_[i]);
-        rowCount_ += fetched;
-        if (fetched < blockRows) break;
-        for (auto& block : blocks) block->resize(blockRows);
-        gotData = statement.fetch();
-    }
-    for (auto& column : columns_) column.shrinkToFit();
+void OdbcQuery::next() {
+    if (current_ >= rowCount_) return;
+    ++current_;
+    if (current_ < rowCount_) spool_->read();
 }
 
 int OdbcQuery::columnIndex(std::string_view name) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (sameName(columns_[i].name(), name)) return static_cast<int>(i);
+        if (sameName(columns_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
 }
 
-const ResultColumn& OdbcQuery::column(std::string_view name) const {
-    int index = columnIndex(name);
+int OdbcQuery::requireColumn(std::string_view name) const {
+    if (eof()) throw OdbcError("No current record");
+    const int index = columnIndex(name);
     if (index < 0) throw OdbcError("Field '" + std::string(name) + "' not found");
-    return columns_[static_cast<std::size_t>(index)];
+    return index;
 }
 
-std::string OdbcQuery::text(std::string_view name) const {
+const SpoolCell& OdbcQuery::cell(int column) const {
     if (eof()) throw OdbcError("No current record");
-    return column(name).text(current_);
+    if (column < 0 || static_cast<std::size_t>(column) >= columns_.size()) {
+        throw OdbcError("The result has no column " + std::to_string(column));
+    }
+    return spool_->cell(static_cast<std::size_t>(column));
 }
 
-std::int64_t OdbcQuery::integer(std::string_view name) const {
-    if (eof()) throw OdbcError("No current record");
-    return column(name).integer(current_);
+std::string_view OdbcQuery::textView(int column) const {
+    const SpoolCell& value = cell(column);
+    if (value.null) return {};
+    if (columns_[static_cast<std::size_t>(column)].kind != ColumnKind::Integer) return value.bytes;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value.integer).ptr;
+    std::string& formatted = formatted_[static_cast<std::size_t>(column)];
+    formatted.assign(digits, end);
+    return formatted;
 }
 
-bool OdbcQuery::isNull(std::string_view name) const {
-    if (eof()) throw OdbcError("No current record");
-    return column(name).isNull(current_);
+std::int64_t OdbcQuery::integer(int column) const {
+    const SpoolCell& value = cell(column);
+    if (value.null) return 0;
+    const ColumnKind kind = columns_[static_cast<std::size_t>(column)].kind;
+    if (kind == ColumnKind::Integer) return value.integer;
+    return parseInteger(value.bytes, kind == ColumnKind::Number);
 }
+
+std::string OdbcQuery::text(std::string_view column) const { return text(requireColumn(column)); }
+
+std::int64_t OdbcQuery::integer(std::string_view column) const { return integer(requireColumn(column)); }
+
+bool OdbcQuery::isNull(std::string_view column) const { return cell(requireColumn(column)).null; }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // A query on the BioStar connection that behaves like a static cursor: open() runs the
-// statement and fetches the whole result (in blocks) before the first row is handed out,
-// so rowCount() is known at once; rows are then read forward, columns by name as text or
-// as integer, whatever type the driver reports for them.
+// statement and fetches the whole result before the first row is handed out, so rowCount()
+// is known at once; rows are then read forward, columns by name or index as text or as
+// integer, whatever type the driver reports for them.
 //
 // Usage:
 //   platform::OdbcQuery query(connection);          // connection opened by the caller
@@ -16,12 +16,15 @@
 //   }
 //   query.close();
 //
+// Texts come back byte for byte as the driver gives them: blanks at either end kept, 8-bit
+// bytes untouched, of any length and any declared type (VARCHAR(n), TEXT, VARCHAR(MAX)).
 // Parameters go out as 64-bit integers so that unsigned 32-bit values from 2^31 up stay
-// right. Text columns should have a bounded size (VARCHAR(n) below 8000): an unbounded
-// column makes the driver library fetch one row at a time with a huge buffer.
-#include "platform/odbc/ResultColumn.h"
+// right. The fetched rows are kept compact, and past a few megabytes in a temporary file
+// without a name (see ResultSpool.h), so memory does not grow with the result.
+#include "platform/odbc/ResultSpool.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +37,9 @@ class OdbcConnection;
 class OdbcQuery {
 public:
     explicit OdbcQuery(OdbcConnection& connection);
+    ~OdbcQuery();
+    OdbcQuery(const OdbcQuery&) = delete;
+    OdbcQuery& operator=(const OdbcQuery&) = delete;
 
     // The statement, built line by line; each line ends with a line break.
     void clearSql();
@@ -44,23 +50,21 @@ public:
     // Setting it again replaces the value. Parameters are kept until clearSql().
     void setParameter(const std::string& name, std::int64_t value);
 
-    // Runs the statement and fetches every row; throws OdbcError with the driver's text.
-    // The connection must be open. An open query is closed first.
+    // Runs the statement and fetches every row; throws OdbcError with the driver's text
+    // (or with what went wrong with the temporary file). The connection must be open. An
+    // open query is closed first. The statement is done with when open() returns: the rows
+    // stay readable after the connection closes.
     void open();
     void close();
     bool isOpen() const { return open_; }
 
     std::size_t rowCount() const { return rowCount_; }
-    void first() { current_ = 0; }
+    void first();
     bool eof() const { return current_ >= rowCount_; }
-    void next() {
-        if (current_ < rowCount_) ++current_;
-    }
-    std::size_t currentRow() const { return current_; }
+    void next();
 
     // Column index by name, without regard to letter case; -1 when the result has none.
     int columnIndex(std::string_view name) const;
-    const std::vector<ResultColumn>& columns() const { return columns_; }
 
     // Values of the current row. A name the result lacks throws OdbcError.
     std::string text(std::string_view column) const;
@@ -68,20 +72,39 @@ public:
     bool isNull(std::string_view column) const;
 
     // The same by column index, for readers that look the index up once.
-    std::string text(int column) const { return columns_.at(column).text(current_); }
-    std::int64_t integer(int column) const { return columns_.at(column).integer(current_); }
+    std::string text(int column) const { return std::string(textView(column)); }
+    // The text without copying it; valid until the query moves to another row or closes.
+    std::string_view textView(int column) const;
+    std::int64_t integer(int column) const;
+
+    // A result larger than this many bytes waits in the temporary file; the default is
+    // ResultSpool::kDefaultMemoryBound. Takes effect at the next open().
+    void setMemoryBound(std::size_t bytes) { memoryBound_ = bytes; }
+
+    // How the driver's columns are kept: whole numbers as 64-bit integers, texts (also dates
+    // and the like) as the driver's bytes, decimal and floating-point numbers as the driver's
+    // text (read as integer, they are cut toward zero), binary values as their bytes.
+    enum class ColumnKind : std::uint8_t { Integer, Text, Number, Binary };
 
 private:
-    const ResultColumn& column(std::string_view name) const;
-    void fetchAll();
+    struct Column {
+        std::string name;
+        ColumnKind kind;
+    };
+    int requireColumn(std::string_view name) const;
+    const SpoolCell& cell(int column) const;
 
     OdbcConnection& connection_;
     std::string sql_;
     std::vector<std::pair<std::string, std::int64_t>> parameters_;
-    std::vector<ResultColumn> columns_;
+    std::vector<Column> columns_;
+    std::unique_ptr<ResultSpool> spool_;
+    std::size_t memoryBound_ = ResultSpool::kDefaultMemoryBound;
     std::size_t rowCount_ = 0;
     std::size_t current_ = 0;
     bool open_ = false;
+    // Integer values formatted for textView(), one per column.
+    mutable std::vector<std::string> formatted_;
 };
 
 }  // namespace platform

@@ -57,7 +57,12 @@ ImportOutcome ImportRun::run() {
     if (running_) return ImportOutcome::Refused;
     RunningFlag flag(running_);
     counts_ = ImportCounts{};
-    return runOnce();
+    try {
+        return runOnce();
+    } catch (const platform::Interrupted&) {
+        // A request to end the program, seen where the run could stop safely.
+        return ImportOutcome::Interrupted;
+    }
 }
 
 ImportOutcome ImportRun::runOnce() {

@@ -52,6 +52,7 @@ enum class ImportOutcome {
     ConnectionFailed,  // "Error opening database [...]" for BioStar or the attendance database
     Cancelled,         // "Cancel Import ?" answered Yes
     Interrupted,       // a termination request (SIGTERM, SIGINT, SIGHUP) ended it at a row
+    Failed,            // a failure the run does not handle (the window's guard shows it)
 };
 
 // What the last run did, for tests and the benchmark.

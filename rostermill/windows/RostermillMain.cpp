@@ -258,7 +258,8 @@ void Tmain_frm::Timer1Timer() {
 
 void Tmain_frm::BitBtn1Click() {
     if (runInProgress_) return;
-    ImportOutcome outcome = ImportOutcome::Completed;
+    // A failure the run does not expect is shown by the guard and leaves the outcome failed.
+    ImportOutcome outcome = ImportOutcome::Failed;
     {
         RunScope scope(*this);
         ui::runGuarded(boxes(), [&] { outcome = importRun_->run(); });

@@ -1,30 +1,61 @@
+// The BioStar access against real databases: a SQLite file through the SQLite3 driver (whose
+// statements get their values written in) and a MariaDB database through MariaDB's driver
+// (whose statements get "?" markers bound as 64-bit integers).
+#include "platform/odbc/ConnectionTest.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcQuery.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/fixtures/MariaDbBioStar.h"
+#include "tests/support/RequireMariaDb.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
 
 namespace {
 
 using fixtures::BioStarEvent;
 using fixtures::BioStarFixture;
+using fixtures::TextColumns;
 using platform::OdbcConnection;
 using platform::OdbcError;
 using platform::OdbcQuery;
 
-class OdbcQueryTest : public ::testing::Test {
+struct Backend {
+    const char* name;
+    bool mariaDb;
+    TextColumns columns;
+};
+
+void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+
+class OdbcQueryOn : public ::testing::TestWithParam<Backend> {
 protected:
-    OdbcQueryTest() : db(dir.file("BioStar.db")), connection(db.connectionString()) {}
+    void SetUp() override {
+        if (GetParam().mariaDb) {
+            REQUIRE_MARIADB_SERVER();
+            db = std::make_unique<fixtures::MariaDbBioStar>(GetParam().columns);
+        } else {
+            db = std::make_unique<BioStarFixture>(dir.file("BioStar.db"), GetParam().columns);
+        }
+        connection.setConnectionString(db->connectionString());
+    }
 
     testing_support::TempDir dir;
-    BioStarFixture db;
+    std::unique_ptr<fixtures::BioStarDatabase> db;
     OdbcConnection connection;
 };
 
-TEST_F(OdbcQueryTest, LogNumbersFrom2To31UpAreComparedUnsigned) {
-    db.addEvents({{.logIdn = 2147483647}, {.logIdn = 2147483648LL}, {.logIdn = 4294967295LL}});
+TEST_P(OdbcQueryOn, LogNumbersFrom2To31UpAreComparedUnsigned) {
+    db->addEvents({{.logIdn = 2147483647}, {.logIdn = 2147483648LL}, {.logIdn = 4294967295LL}});
     connection.open();
     OdbcQuery query(connection);
     query.addLine("SELECT nEventLogIdn FROM TB_EVENT_LOG");
@@ -40,9 +71,23 @@ TEST_F(OdbcQueryTest, LogNumbersFrom2To31UpAreComparedUnsigned) {
     EXPECT_TRUE(query.eof());
 }
 
-TEST_F(OdbcQueryTest, ColumnsReadByNameAsTextOrIntegerWhateverTheirType) {
-    db.addUser({.userIdn = 5, .userId = "0042", .name = "Ann", .customFields = {{3, " 77 "}}});
-    db.addUser({.userIdn = 6, .userId = "43", .name = "Bob"});
+TEST_P(OdbcQueryOn, NegativeValuesKeepTheirSignWhereverTheParameterStands) {
+    db->addEvents({{.logIdn = 1, .dateTime = -10}, {.logIdn = 2, .dateTime = 4}, {.logIdn = 3, .dateTime = 6}});
+    connection.open();
+    OdbcQuery query(connection);
+    // 0 -(-5) is 5; written without care, "0 --5" would be 0 and a comment.
+    query.addLine("SELECT nEventLogIdn FROM TB_EVENT_LOG WHERE nDateTime > 0 -:NEG OR nDateTime = :NEG - 5");
+    query.addLine("ORDER BY nEventLogIdn");
+    query.setParameter("NEG", -5);
+    query.open();
+    std::vector<std::int64_t> found;
+    for (query.first(); !query.eof(); query.next()) found.push_back(query.integer(0));
+    EXPECT_EQ(found, (std::vector<std::int64_t>{1, 3}));
+}
+
+TEST_P(OdbcQueryOn, ColumnsReadByNameAsTextOrIntegerWhateverTheirType) {
+    db->addUser({.userIdn = 5, .userId = "0042", .name = "Ann", .customFields = {{3, " 77 "}}});
+    db->addUser({.userIdn = 6, .userId = "43", .name = "Bob"});
     connection.open();
     OdbcQuery query(connection);
     query.addLine("SELECT U.nUserIdn, U.sUserID, C.sFieldValue3 FROM TB_USER U");
@@ -50,29 +95,24 @@ TEST_F(OdbcQueryTest, ColumnsReadByNameAsTextOrIntegerWhateverTheirType) {
     query.open();
     ASSERT_EQ(query.rowCount(), 2u);
     EXPECT_EQ(query.text("nUserIdn"), "5");
+    EXPECT_EQ(query.textView(0), "5");
     EXPECT_EQ(query.text("NUSERIDN"), "5") << "names match without regard to case";
     EXPECT_EQ(query.integer("sUserID"), 42);
     EXPECT_EQ(query.text("sUserID"), "0042");
     EXPECT_EQ(query.integer("sFieldValue3"), 77);
+    EXPECT_EQ(query.text("sFieldValue3"), " 77 ") << "blanks at both ends kept";
     query.next();
     EXPECT_TRUE(query.isNull("sFieldValue3"));
     EXPECT_EQ(query.text("sFieldValue3"), "");
     EXPECT_EQ(query.integer("sFieldValue3"), 0);
     EXPECT_THROW(query.integer("sUserName"), OdbcError) << "not in the result";
+    query.next();
+    EXPECT_THROW(query.text("nUserIdn"), OdbcError) << "past the last row";
 }
 
-TEST_F(OdbcQueryTest, TextThatIsNotAWholeNumberRefusesToReadAsInteger) {
-    db.addUser({.userIdn = 1, .userId = "12a"});
-    connection.open();
-    OdbcQuery query(connection);
-    query.addLine("SELECT sUserID FROM TB_USER");
-    query.open();
-    EXPECT_THROW(query.integer("sUserID"), OdbcError);
-}
-
-TEST_F(OdbcQueryTest, ResultsLongerThanOneFetchBlockArriveWholeAndInOrder) {
+TEST_P(OdbcQueryOn, ResultsLongerThanOneFetchBlockArriveWholeAndInOrder) {
     const std::size_t count = 5000;
-    db.addEvents(count, [](std::size_t i) {
+    db->addEvents(count, [](std::size_t i) {
         return BioStarEvent{.logIdn = static_cast<long long>(i + 1), .readerIdn = static_cast<long long>(i % 7)};
     });
     connection.open();
@@ -88,20 +128,60 @@ TEST_F(OdbcQueryTest, ResultsLongerThanOneFetchBlockArriveWholeAndInOrder) {
     EXPECT_EQ(row, count);
 }
 
-TEST_F(OdbcQueryTest, UnboundedTextColumnsAreFetchedToo) {
-    db.execute("CREATE TABLE NOTES (nId INTEGER, sText TEXT)");
-    db.execute("INSERT INTO NOTES VALUES (1, 'first'), (2, NULL), (3, 'third')");
+TEST_P(OdbcQueryOn, LongTextsComeBackWholeAndExact) {
+    // MariaDB's TEXT holds 64 KB; the value is larger, to come in several pieces.
+    db->execute(std::string("CREATE TABLE NOTES (nId INTEGER, sText ") + (GetParam().mariaDb ? "MEDIUMTEXT" : "TEXT") +
+                ", nAfter INTEGER)");
+    std::string large;
+    for (int i = 0; large.size() < 300000; ++i) large += "line " + std::to_string(i) + " caf\xE9 \xFF ";
+    db->execute("INSERT INTO NOTES VALUES (1, 'first ', 10), (2, NULL, 20), (3, '', 30), (4, '" + large + "', 40)");
     connection.open();
     OdbcQuery query(connection);
     query.addLine("SELECT * FROM NOTES ORDER BY nId");
     query.open();
-    ASSERT_EQ(query.rowCount(), 3u);
-    std::vector<std::string> texts;
-    for (query.first(); !query.eof(); query.next()) texts.push_back(query.text("sText"));
-    EXPECT_EQ(texts, (std::vector<std::string>{"first", "", "third"}));
+    ASSERT_EQ(query.rowCount(), 4u);
+    std::vector<std::optional<std::string>> texts;
+    std::vector<std::int64_t> after;
+    for (query.first(); !query.eof(); query.next()) {
+        texts.push_back(query.isNull("sText") ? std::nullopt : std::optional(query.text("sText")));
+        after.push_back(query.integer("nAfter"));
+    }
+    EXPECT_EQ(texts, (std::vector<std::optional<std::string>>{"first ", std::nullopt, "", large}));
+    EXPECT_EQ(after, (std::vector<std::int64_t>{10, 20, 30, 40})) << "columns after a long one";
 }
 
-TEST_F(OdbcQueryTest, EmptyResultHasNoRows) {
+TEST_P(OdbcQueryOn, ResultsPastTheMemoryBoundComeBackFromANamelessFileInTmpdir) {
+    testing_support::TempDir temporary;
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldValue = old ? old : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const std::size_t count = 3000;
+    db->addEvents(count, [](std::size_t i) {
+        return BioStarEvent{.logIdn = static_cast<long long>(i + 1), .dateTime = -static_cast<long long>(i)};
+    });
+    connection.open();
+    OdbcQuery query(connection);
+    query.setMemoryBound(1024);
+    query.addLine("SELECT nEventLogIdn, nDateTime FROM TB_EVENT_LOG ORDER BY nEventLogIdn");
+    query.open();
+    connection.close();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temporary.path()), {}), 0) << "the file has no name";
+    ASSERT_EQ(query.rowCount(), count);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t row = 0;
+        for (query.first(); !query.eof(); query.next(), ++row) {
+            ASSERT_EQ(query.integer(0), static_cast<long long>(row + 1));
+            ASSERT_EQ(query.integer(1), -static_cast<long long>(row));
+        }
+        EXPECT_EQ(row, count);
+    }
+    if (old)
+        setenv("TMPDIR", oldValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_P(OdbcQueryOn, EmptyResultHasNoRowsButItsColumns) {
     connection.open();
     OdbcQuery query(connection);
     query.addLine("SELECT * FROM TB_EVENT_DATA ORDER BY nEventIdn");
@@ -109,6 +189,81 @@ TEST_F(OdbcQueryTest, EmptyResultHasNoRows) {
     EXPECT_EQ(query.rowCount(), 0u);
     EXPECT_TRUE(query.eof());
     EXPECT_EQ(query.columnIndex("sName"), 1);
+}
+
+TEST_P(OdbcQueryOn, AParameterWithoutAValueIsRefusedBeforeTheStatementRuns) {
+    connection.open();
+    OdbcQuery query(connection);
+    query.addLine("SELECT nEventLogIdn FROM TB_EVENT_LOG WHERE nEventLogIdn > :LASTID");
+    try {
+        query.open();
+        FAIL() << "opened";
+    } catch (const OdbcError& e) {
+        EXPECT_NE(std::string(e.what()).find(":LASTID"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(query.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OdbcQueryOn,
+                         ::testing::Values(Backend{"SqliteVarchar", false, TextColumns::Bounded},
+                                           Backend{"SqliteText", false, TextColumns::Unbounded},
+                                           Backend{"MariaDbVarchar", true, TextColumns::Bounded},
+                                           Backend{"MariaDbText", true, TextColumns::Unbounded}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class OdbcQueryTest : public ::testing::Test {
+protected:
+    OdbcQueryTest() : db(dir.file("BioStar.db")), connection(db.connectionString()) {}
+
+    testing_support::TempDir dir;
+    BioStarFixture db;
+    OdbcConnection connection;
+};
+
+TEST_F(OdbcQueryTest, TextThatIsNotAWholeNumberRefusesToReadAsInteger) {
+    db.addUser({.userIdn = 1, .userId = "12a"});
+    connection.open();
+    OdbcQuery query(connection);
+    query.addLine("SELECT sUserID FROM TB_USER");
+    query.open();
+    EXPECT_THROW(query.integer("sUserID"), OdbcError);
+}
+
+// SQLite keeps a text longer than its column's declared size; the fetch sizes its buffers
+// by that declaration, finds the value did not fit, and reads the column again in pieces.
+TEST_F(OdbcQueryTest, ATextLongerThanItsDeclaredSizeComesBackWhole) {
+    const std::string longer = "  " + std::string(200, 'x') + "\xE9 ";
+    db.addUser({.userIdn = 1, .userId = "1", .name = "Ann", .customFields = {{1, "short"}}});
+    db.addUser({.userIdn = 2, .userId = "2", .name = "Bob", .customFields = {{1, longer}}});
+    connection.open();
+    OdbcQuery query(connection);
+    query.addLine("SELECT C.nUserIdn, C.sFieldValue1, U.sUserName FROM TB_USER_CUSTOMINFO C");
+    query.addLine("JOIN TB_USER U ON U.nUserIdn = C.nUserIdn ORDER BY C.nUserIdn");
+    query.open();
+    ASSERT_EQ(query.rowCount(), 2u);
+    EXPECT_EQ(query.text("sFieldValue1"), "short");
+    query.next();
+    EXPECT_EQ(query.text("sFieldValue1"), longer);
+    EXPECT_EQ(query.text("sUserName"), "Bob");
+}
+
+TEST_F(OdbcQueryTest, OtherColumnTypesReadAsTextAndAsInteger) {
+    db.execute("CREATE TABLE KINDS (nId INTEGER, rValue REAL, dValue NUMERIC(10,2), tWhen DATETIME, bData BLOB)");
+    // The driver reports a column declared INTEGER as 32-bit; its values are read as 64-bit.
+    db.execute("INSERT INTO KINDS VALUES (5000000000, 2.75, -3.5, '2024-01-02 03:04:05', x'00FF41')");
+    connection.open();
+    OdbcQuery query(connection);
+    query.addLine("SELECT * FROM KINDS");
+    query.open();
+    ASSERT_EQ(query.rowCount(), 1u);
+    EXPECT_EQ(query.integer("nId"), 5000000000LL);
+    EXPECT_EQ(query.text("rValue"), "2.75");
+    EXPECT_EQ(query.integer("rValue"), 2) << "cut toward zero";
+    EXPECT_EQ(query.integer("dValue"), -3);
+    EXPECT_EQ(query.text("tWhen"), "2024-01-02 03:04:05");
+    EXPECT_EQ(query.text("bData"), std::string("\0\xFF"
+                                               "A",
+                                               3));
 }
 
 TEST_F(OdbcQueryTest, AStatementTheDatabaseRefusesReportsTheDriversMessage) {
@@ -145,6 +300,63 @@ TEST_F(OdbcQueryTest, ClosingAndReopeningTheConnectionWorks) {
     EXPECT_FALSE(connection.isOpen());
     connection.open();
     EXPECT_TRUE(connection.isOpen());
+}
+
+TEST_F(OdbcQueryTest, AQueryOnAClosedConnectionFailsClearly) {
+    OdbcQuery query(connection);
+    query.addLine("SELECT * FROM TB_USER");
+    EXPECT_THROW(query.open(), OdbcError);
+    EXPECT_FALSE(query.isOpen());
+}
+
+struct MissingFileCase {
+    const char* name;
+    std::string database;  // appended to the test folder; "-" for no Database= at all
+    std::string shown;     // expected in the message, after the test folder is put in
+};
+
+void PrintTo(const MissingFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SqliteFileThatDoesNotOpen : public OdbcQueryTest, public ::testing::WithParamInterface<MissingFileCase> {};
+
+// A typo in the path used to leave an empty database behind and fail later with
+// "no such table: TB_USER"; now nothing is created and the failure says what is wrong,
+// in the programs and in the builder's "Test connection" alike.
+TEST_P(SqliteFileThatDoesNotOpen, CreatesNothingAndSaysWhy) {
+    const MissingFileCase& c = GetParam();
+    std::string shown = c.shown;
+    if (auto at = shown.find("DIR/"); at != std::string::npos) shown.replace(at, 4, dir.path());
+    const std::string text =
+        c.database == "-" ? "Driver=SQLite3;" : "Driver=SQLite3;Database=" + dir.path() + c.database + ";";
+    OdbcConnection missing(text);
+    try {
+        missing.open();
+        FAIL() << "opened";
+    } catch (const OdbcError& e) {
+        EXPECT_NE(std::string(e.what()).find("[SQLite]"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(shown), std::string::npos) << e.what();
+    }
+    const auto tested = platform::testConnection(text);
+    EXPECT_FALSE(tested.succeeded);
+    EXPECT_NE(tested.message.find(shown), std::string::npos) << tested.message;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "only BioStar.db";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SqliteFileThatDoesNotOpen,
+    ::testing::Values(MissingFileCase{"NoSuchFile", "BioStr.db", "database file \"DIR/BioStr.db\" not found"},
+                      MissingFileCase{"NoSuchFolder", "nowhere/BioStar.db",
+                                      "database file \"DIR/nowhere/BioStar.db\" not found"},
+                      MissingFileCase{"AFolder", "", "\"DIR/\" is a folder, not a database file"},
+                      MissingFileCase{"NoFileNamed", "-", "the connection string names no database file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OdbcQueryTest, AStringThatAllowsCreatingIsRespected) {
+    const std::string path = dir.file("New.db");
+    OdbcConnection creating("Driver=SQLite3;Database=" + path + ";NoCreat=0;");
+    creating.open();
+    creating.close();
+    EXPECT_TRUE(testing_support::fileExists(path));
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
+#include "tests/fixtures/MariaDbBioStar.h"
 #include "tests/rostermill/run/ScriptedImportHost.h"
+#include "tests/support/RequireMariaDb.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 
 namespace {
 
@@ -42,12 +46,18 @@ protected:
         hourwisePath = data.file("HW.FDB");
         fixtures::createHourwiseDatabase(hourwisePath);
         testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = data.path(), .name = "HW.FDB"});
-        biostar = std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"));
+        biostar = makeBioStar();
         biostar->addDepartment(3, "Sales");
         biostar->addDepartment(7, "Workshop");
         biostar->addDepartment(9, "Stores");
         ADOConnection1.setConnectionString(biostar->connectionString());
         state = std::make_unique<RostermillState>();
+    }
+
+    // The BioStar the run reads: a SQLite file with VARCHAR(n) text columns unless a test
+    // asks for another.
+    virtual std::unique_ptr<fixtures::BioStarDatabase> makeBioStar() {
+        return std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"));
     }
 
     void addStandardUsers() {
@@ -91,7 +101,7 @@ protected:
     testing_support::TempDir hklm;
     testing_support::TempDir data;
     std::string hourwisePath;
-    std::unique_ptr<fixtures::BioStarFixture> biostar;
+    std::unique_ptr<fixtures::BioStarDatabase> biostar;
     platform::OdbcConnection ADOConnection1;
     HourwiseDatabase Database2;
     std::unique_ptr<RostermillState> state;
@@ -333,6 +343,120 @@ TEST_F(ImportRunTest, AttendanceTableWithoutTheUpdateColumnsStopsBeforeAnyInsert
     EXPECT_TRUE(host.memo.empty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
 }
+
+struct Backend {
+    const char* name;
+    bool mariaDb;
+    fixtures::TextColumns columns;
+};
+
+void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+
+class ImportRunOn : public ImportRunTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam().mariaDb) REQUIRE_MARIADB_SERVER();
+        ImportRunTest::SetUp();
+    }
+    std::unique_ptr<fixtures::BioStarDatabase> makeBioStar() override {
+        if (GetParam().mariaDb) return std::make_unique<fixtures::MariaDbBioStar>(GetParam().columns);
+        return std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"), GetParam().columns);
+    }
+};
+
+// One user's texts as BioStar holds them (nothing: NULL), and what the attendance database
+// then holds: EMP_NO, NAME, BUTTON_NUMBER, DESCRIPTION, or no rows at all.
+struct ImportTextCase {
+    const char* name;
+    std::optional<std::string> employeeNumber;
+    std::optional<std::string> userName;
+    std::optional<std::string> departmentName;
+    std::vector<std::string> written;
+};
+
+const std::string kFull32 = "abcdefghijklmnopqrstuvwxyz01234 ";
+const std::string kFull64 = "  " + std::string(30, 'n') + "\xE9" + std::string(30, 'm') + " ";
+
+const ImportTextCase kImportTexts[] = {
+    {"TrailingBlanks", "77 ", "Ann ", "Sales ", {"77 ", "ANN ", "0000077 ", "SALES "}},
+    {"LeadingBlanks", "  ab", "  bob", "  Yard", {"  AB", "  BOB", "0000  AB", "  YARD"}},
+    {"EightBitBytes",
+     "\xE9t\xE9",
+     "\xE9mile caf\xE9 \xFF",
+     "d\xE9p\xF4t",
+     {"\xE9T\xE9", "\xE9MILE CAF\xE9 \xFF", "00000\xE9T\xE9", "D\xE9P\xF4T"}},
+    {"EmptyNameAndDepartment", "e1", "", "", {"E1", "", "000000E1", ""}},
+    {"NullNameAndDepartment", "n1", std::nullopt, std::nullopt, {"N1", "", "000000N1", ""}},
+    {"FullWidth",
+     kFull32,
+     kFull64,
+     kFull64,
+     {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234 ", upperCaseAscii(kFull64), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234 ",
+      upperCaseAscii(kFull64)}},
+    {"EmptyEmployeeNumber", "", "Zed", "Z", {}},
+    {"NullEmployeeNumber", std::nullopt, "Zoe", "Z", {}},
+};
+
+TEST_P(ImportRunOn, TextsReachTheAttendanceDatabaseByteForByte) {
+    std::vector<fixtures::BioStarUser> users;
+    for (std::size_t i = 0; i < std::size(kImportTexts); ++i) {
+        const ImportTextCase& c = kImportTexts[i];
+        const auto department = 100 + static_cast<std::int64_t>(i);
+        if (c.departmentName) {
+            biostar->addDepartment(department, *c.departmentName);
+        } else {
+            biostar->execute("INSERT INTO TB_USER_DEPT (nDepartmentIdn, sName) VALUES (" + std::to_string(department) +
+                             ", NULL)");
+        }
+        fixtures::BioStarUser user{.userIdn = department,
+                                   .userId = std::to_string(department),
+                                   .name = c.userName,
+                                   .departmentIdn = department};
+        if (c.employeeNumber) user.customFields[1] = *c.employeeNumber;
+        users.push_back(user);
+    }
+    biostar->addUsers(users);
+
+    ASSERT_EQ(importRun().run(), ImportOutcome::Completed) << (host.errors.empty() ? "" : host.errors[0]);
+    EXPECT_EQ(run->counts().rows, static_cast<std::int64_t>(std::size(kImportTexts)));
+
+    const HourwiseRows employees = rows("SELECT DEPARTMENT, EMP_NO, NAME FROM EMP");
+    const HourwiseRows cards = rows("SELECT BUTTON_HLDR, BUTTON_NUMBER FROM BUTTON");
+    const HourwiseRows departments = rows("SELECT CODE, DESCRIPTION FROM DEPARTMENTS WHERE CODE STARTING WITH '1'");
+    auto find = [](const HourwiseRows& table, const std::string& key) -> const std::vector<std::string>* {
+        for (const auto& row : table) {
+            if (row[0] == key) return &row;
+        }
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < std::size(kImportTexts); ++i) {
+        const ImportTextCase& c = kImportTexts[i];
+        SCOPED_TRACE(c.name);
+        const std::string code = std::to_string(100 + i);
+        const auto* employee = find(employees, code);
+        const auto* department = find(departments, code);
+        if (c.written.empty()) {
+            EXPECT_EQ(employee, nullptr);
+            EXPECT_EQ(department, nullptr);
+            continue;
+        }
+        ASSERT_NE(employee, nullptr);
+        EXPECT_EQ((*employee)[1], c.written[0]);
+        EXPECT_EQ((*employee)[2], c.written[1]);
+        const auto* card = find(cards, c.written[0]);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ((*card)[1], c.written[2]);
+        ASSERT_NE(department, nullptr);
+        EXPECT_EQ((*department)[1], c.written[3]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ImportRunOn,
+                         ::testing::Values(Backend{"SqliteVarchar", false, fixtures::TextColumns::Bounded},
+                                           Backend{"SqliteText", false, fixtures::TextColumns::Unbounded},
+                                           Backend{"MariaDbVarchar", true, fixtures::TextColumns::Bounded},
+                                           Backend{"MariaDbText", true, fixtures::TextColumns::Unbounded}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BioStarUserQueryTest, LinesWithAndWithoutFilter) {
     auto chosen = std::make_unique<DepartmentTable>();
