@@ -40,12 +40,9 @@ QLineEdit* makeEdit(const char* objectName) {
     return edit;
 }
 
-// Sets an editable combo box to a name, selecting the list entry when there is one.
-void setName(QComboBox* box, const std::string& name) {
-    const QString text = fromBytes(name);
-    const int index = box->findText(text, Qt::MatchExactly);
-    box->setCurrentIndex(index);
-    box->setEditText(index >= 0 ? box->itemText(index) : text);
+// A name typed into a list box counts without the blanks around it.
+std::string nameBytes(const StoredText& name, const QComboBox* box) {
+    return name.edited() ? toBytes(box->currentText().trimmed()) : name.bytes();
 }
 
 }  // namespace
@@ -82,6 +79,13 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     optionsEdit_->setPlaceholderText(QStringLiteral("key=value;key=value"));
     previewEdit_ = makeEdit("previewEdit");
     previewEdit_->setReadOnly(true);
+    driver_.emplace(driverBox_);
+    dataSource_.emplace(dataSourceBox_);
+    server_.emplace(serverEdit_);
+    database_.emplace(databaseEdit_);
+    user_.emplace(userEdit_);
+    password_.emplace(passwordEdit_);
+    options_.emplace(optionsEdit_);
 
     auto* databaseBrowse = new QToolButton;
     databaseBrowse->setObjectName(QStringLiteral("databaseBrowse"));
@@ -132,15 +136,15 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
 platform::ConnectionStringParts ConnectionStringDialog::parts() const {
     platform::ConnectionStringParts parts;
     if (dataSourceChoice_->isChecked()) {
-        parts.dataSource = toBytes(dataSourceBox_->currentText().trimmed());
+        parts.dataSource = nameBytes(*dataSource_, dataSourceBox_);
     } else {
-        parts.driver = toBytes(driverBox_->currentText().trimmed());
+        parts.driver = nameBytes(*driver_, driverBox_);
     }
-    parts.server = toBytes(serverEdit_->text());
-    parts.database = toBytes(databaseEdit_->text());
-    parts.user = toBytes(userEdit_->text());
-    parts.password = toBytes(passwordEdit_->text());
-    parts.options = toBytes(optionsEdit_->text());
+    parts.server = server_->bytes();
+    parts.database = database_->bytes();
+    parts.user = user_->bytes();
+    parts.password = password_->bytes();
+    parts.options = options_->bytes();
     return parts;
 }
 
@@ -150,13 +154,13 @@ void ConnectionStringDialog::setConnectionString(const std::string& text) {
     const platform::ConnectionStringParts parts = platform::parseConnectionString(text);
     const bool useDataSource = parts.driver.empty() && !parts.dataSource.empty();
     (useDataSource ? dataSourceChoice_ : driverChoice_)->setChecked(true);
-    setName(driverBox_, parts.driver);
-    setName(dataSourceBox_, parts.dataSource);
-    serverEdit_->setText(fromBytes(parts.server));
-    databaseEdit_->setText(fromBytes(parts.database));
-    userEdit_->setText(fromBytes(parts.user));
-    passwordEdit_->setText(fromBytes(parts.password));
-    optionsEdit_->setText(fromBytes(parts.options));
+    driver_->show(parts.driver);
+    dataSource_->show(parts.dataSource);
+    server_->show(parts.server);
+    database_->show(parts.database);
+    user_->show(parts.user);
+    password_->show(parts.password);
+    options_->show(parts.options);
     updateState();
 }
 

@@ -14,9 +14,11 @@
 // testButton, and the QDialogButtonBox "buttons" with OK and Cancel.
 #include "platform/odbc/ConnectionString.h"
 #include "ui/MessageBoxes.h"
+#include "ui/StoredText.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ private:
     QLineEdit* passwordEdit_;
     QLineEdit* optionsEdit_;
     QLineEdit* previewEdit_;
+    // Each field's text as taken from the initial string, given back byte for byte until
+    // the user edits it.
+    std::optional<StoredText> driver_, dataSource_, server_, database_, user_, password_, options_;
 };
 
 }  // namespace ui

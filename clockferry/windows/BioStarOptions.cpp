@@ -107,6 +107,10 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     ui::setStandardGlyph(BitBtn2, QStyle::SP_DialogCancelButton);
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
+    cardPrefix_.emplace(Edit1);
+    punchLoaderPath_.emplace(edPunchloaderLocation);
+    userName_.emplace(edUsername);
+    password_.emplace(edPassword);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -163,11 +167,11 @@ void TfrmSytemSetup::showEvent(QShowEvent* event) {
 void TfrmSytemSetup::FormShow() {
     ui::runGuarded(*environment_.boxes, [&] {
         const std::string& settingsPath = environment_.settingsPath;
-        Edit1->setText(ui::fromBytes(readCardPrefix(settingsPath)));
+        cardPrefix_->show(readCardPrefix(settingsPath));
         state_.punchLoader = readPunchLoaderSettings(settingsPath, environment_.programFolder);
         cbRunPunchloader->setChecked(state_.punchLoader.run);
         cbRunPunchloaderMinimized->setChecked(state_.punchLoader.minimized);
-        edPunchloaderLocation->setText(ui::fromBytes(state_.punchLoader.path));
+        punchLoaderPath_->show(state_.punchLoader.path);
         cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(readEmployeeColumnName(settingsPath)));
         state_.delaySeconds = readDelay(settingsPath);
         seDelayTime->setValue(
@@ -178,8 +182,8 @@ void TfrmSytemSetup::FormShow() {
         common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
                                      environment_.registryRoot, sink);
         store.LoadSettings();
-        edUsername->setText(ui::fromBytes(store.UserName));
-        edPassword->setText(ui::fromBytes(common::UnscramblePassword(store.Password)));
+        userName_->show(store.UserName);
+        password_->show(common::UnscramblePassword(store.Password));
 
         showConnectionString();
         ConnectionStringChanged = false;
@@ -196,9 +200,9 @@ void TfrmSytemSetup::BitBtn1Click() {
     ui::runGuarded(*environment_.boxes, [&] {
         setResult(0);
         const std::string& settingsPath = environment_.settingsPath;
-        writeCardPrefix(settingsPath, ui::toBytes(Edit1->text()));
+        writeCardPrefix(settingsPath, cardPrefix_->bytes());
         state_.punchLoader = {cbRunPunchloader->isChecked(), cbRunPunchloaderMinimized->isChecked(),
-                              ui::toBytes(edPunchloaderLocation->text())};
+                              punchLoaderPath_->bytes()};
         writePunchLoaderSettings(settingsPath, state_.punchLoader);
         // Without a selection (a stored column outside the twenty, none picked) the stored
         // name is kept: there is no column to write in its place.
@@ -211,8 +215,8 @@ void TfrmSytemSetup::BitBtn1Click() {
         common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
                                      environment_.registryRoot, sink);
         store.LoadSettings();
-        store.UserName = ui::toBytes(edUsername->text());
-        store.Password = common::ScramblePassword(ui::toBytes(edPassword->text()));
+        store.UserName = userName_->bytes();
+        store.Password = common::ScramblePassword(password_->bytes());
         store.SaveSettings();
 
         if (ConnectionStringChanged) forgetEventCodes(settingsPath);

@@ -183,3 +183,22 @@ TEST(TestConnection, NeverPrompts) {
     EXPECT_FALSE(result.succeeded);
     EXPECT_FALSE(result.message.empty());
 }
+
+// A string whose fields hold bytes that are not UTF-8 (a Latin-1 path, user and password):
+// OK without an edit gives them back byte for byte; an edited field comes back in UTF-8.
+TEST_F(ConnectionStringDialogTest, FieldsKeepTheirBytesUnlessEdited) {
+    const std::string initial = "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=j\xF6rg;PWD=pa\xE9ss;Opt=\xA3";
+    ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
+    EXPECT_EQ(dialog.connectionString(), initial);
+    child<QLineEdit>(&dialog, "userEdit")->setText(QString::fromUtf8("J\xC3\xB6rg"));
+    EXPECT_EQ(dialog.connectionString(),
+              "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=J\xC3\xB6rg;PWD=pa\xE9ss;Opt=\xA3");
+}
+
+TEST_F(ConnectionStringDialogTest, ADriverNameNotInTheListKeepsItsBytes) {
+    const std::string initial = "DRIVER={Pilote \xE9tendu};DATABASE=x";
+    ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
+    EXPECT_EQ(dialog.connectionString(), initial);
+    child<QComboBox>(&dialog, "driverBox")->setCurrentIndex(0);
+    EXPECT_EQ(dialog.connectionString(), "DRIVER={SQLite3};DATABASE=x");
+}

@@ -9,6 +9,7 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
+#include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"
 
 #include <QCheckBox>
@@ -163,6 +164,73 @@ TEST_F(SystemSetupDialog, SaveWithoutChangesKeepsTheEventCodesAndThePassword) {
     EXPECT_EQ(settings.readString("Auto Download", "Delay", "<missing>"), "3600");
     EXPECT_TRUE(boxes.shown().empty());
 }
+
+// Stored texts that are not UTF-8 (a Latin-1 site): shown as well as a box can, and saved
+// back byte for byte unless the user edits them; an edited one is saved as typed, in UTF-8.
+class SystemSetupStoredText;
+
+struct StoredTextCase {
+    const char* name;
+    std::string bytes;
+    void (*store)(SystemSetupStoredText&, const std::string&);
+    std::string (*stored)(SystemSetupStoredText&);
+    QLineEdit* (*box)(TfrmSytemSetup&);
+};
+
+class SystemSetupStoredText : public SystemSetupDialog, public ::testing::WithParamInterface<StoredTextCase> {
+public:
+    static void storeCardPrefix(SystemSetupStoredText& test, const std::string& bytes) {
+        test.ini().writeString("Interface", "Card Prefix", bytes);
+    }
+    static std::string storedCardPrefix(SystemSetupStoredText& test) {
+        return test.ini().readString("Interface", "Card Prefix", "<missing>");
+    }
+    static void storePath(SystemSetupStoredText& test, const std::string& bytes) {
+        test.ini().writeString("Interface", "Punch Loader path", bytes);
+    }
+    static std::string storedPath(SystemSetupStoredText& test) {
+        return test.ini().readString("Interface", "Punch Loader path", "<missing>");
+    }
+    static void storeUser(SystemSetupStoredText& test, const std::string& bytes) {
+        test.storeCredentials(bytes, "pa55");
+    }
+    static std::string storedUser(SystemSetupStoredText& test) { return test.loadStore()->UserName; }
+    static void storePassword(SystemSetupStoredText& test, const std::string& bytes) {
+        test.storeCredentials("CLERK", bytes);
+    }
+    static std::string storedPassword(SystemSetupStoredText& test) {
+        return common::UnscramblePassword(test.loadStore()->Password);
+    }
+};
+
+TEST_P(SystemSetupStoredText, SaveKeepsTheBytesReadUnlessTheFieldIsEdited) {
+    const StoredTextCase& field = GetParam();
+    field.store(*this, field.bytes);
+    auto& form = open();
+    form.BitBtn1Click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(field.stored(*this), field.bytes) << "saved without an edit";
+
+    auto& again = open();
+    field.box(again)->setText(field.box(again)->text() + QString::fromUtf8("\xc3\x9c"));  // an appended "Ü"
+    again.BitBtn1Click();
+    EXPECT_EQ(field.stored(*this), ui::toBytes(ui::fromBytes(field.bytes) + QString::fromUtf8("\xc3\x9c")))
+        << "saved after an edit: the box's text in UTF-8";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SystemSetupStoredText,
+    ::testing::Values(
+        StoredTextCase{"CardPrefix", "9\xA3", &SystemSetupStoredText::storeCardPrefix,
+                       &SystemSetupStoredText::storedCardPrefix, [](TfrmSytemSetup& f) { return f.Edit1; }},
+        StoredTextCase{"PunchLoaderPath", "/opt/caf\xE9/Punchloader", &SystemSetupStoredText::storePath,
+                       &SystemSetupStoredText::storedPath, [](TfrmSytemSetup& f) { return f.edPunchloaderLocation; }},
+        StoredTextCase{"UserName", "j\xF6rg", &SystemSetupStoredText::storeUser, &SystemSetupStoredText::storedUser,
+                       [](TfrmSytemSetup& f) { return f.edUsername; }},
+        StoredTextCase{"Password", "pa\xE9ss", &SystemSetupStoredText::storePassword,
+                       &SystemSetupStoredText::storedPassword, [](TfrmSytemSetup& f) { return f.edPassword; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
     auto& form = open();

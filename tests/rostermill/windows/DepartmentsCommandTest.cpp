@@ -143,4 +143,14 @@ TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
     EXPECT_FALSE(testing_support::fileExists(iniPath()));
 }
 
+TEST_F(DepartmentsCommand, SavingWithoutAChangeKeepsTheBytesOfANameThatIsNotUtf8) {
+    bioStar->addDepartment(21, "Caf\xE9");  // a Latin-1 name
+    storeConnectionString();
+    storeChoice("21,Caf\xE9,");
+    open();
+    const auto seen = choose(true);
+    EXPECT_EQ(seen.chosen, std::vector<std::string>{"Caf\xEF\xBF\xBD"}) << "shown as well as a list can";
+    EXPECT_EQ(storedDepartments(), "21,Caf\xE9,");
+}
+
 }  // namespace
