@@ -21,7 +21,12 @@ std::string readConnectionString(const std::string& registryRoot) {
 }
 
 bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString) {
-    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, true);
+    std::string whyNot;
+    return writeConnectionString(registryRoot, connectionString, whyNot);
+}
+
+bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString, std::string& whyNot) {
+    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, true, whyNot);
     if (!key) return false;
     std::string stored;
     try {

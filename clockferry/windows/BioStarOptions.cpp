@@ -217,7 +217,14 @@ void TfrmSytemSetup::BitBtn1Click() {
         store.LoadSettings();
         store.UserName = userName_->bytes();
         store.Password = common::ScramblePassword(password_->bytes());
-        store.SaveSettings();
+        if (!store.SaveSettings()) {
+            // A connection file that could not be written has been reported by the store; a
+            // registry key that could not be opened is reported nowhere else. Either way
+            // nothing is saved, and closing would say otherwise.
+            if (!store.keyFailure().empty())
+                environment_.boxes->error("The user name and password have not been saved.\r" + store.keyFailure());
+            return;
+        }
 
         if (ConnectionStringChanged) forgetEventCodes(settingsPath);
         accept();
@@ -236,7 +243,10 @@ void TfrmSytemSetup::Button1Click() {
                 : ui::buildConnectionString(dataLinkParent_, connection_.connectionString(), *environment_.boxes);
         connection_.setConnectionString(built);
         showConnectionString();
-        common::writeConnectionString(environment_.registryRoot, connection_.connectionString());
+        std::string whyNot;
+        if (!common::writeConnectionString(environment_.registryRoot, connection_.connectionString(), whyNot))
+            environment_.boxes->error(
+                "The connection string has not been saved: this run uses it, the next start will not.\r" + whyNot);
     });
 }
 

@@ -39,11 +39,12 @@ QListWidget* makeList(QWidget* parent, const char* name) {
 
 TfrmDepartmentSelection::TfrmDepartmentSelection(std::span<DepartmentRecord> available,
                                                  std::span<const DepartmentRecord> chosen, std::string& departmentList,
-                                                 ui::MessageBoxes& boxes, QWidget* parent)
+                                                 ui::MessageBoxes& boxes, QWidget* parent, StoreList store)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       choice_(available, chosen),
       departmentList_(departmentList),
-      boxes_(boxes) {
+      boxes_(boxes),
+      store_(std::move(store)) {
     setWindowTitle(QStringLiteral("Department Selection"));
 
     SrcLabel = new QLabel(QStringLiteral("Available Departments"), this);
@@ -182,7 +183,9 @@ void TfrmDepartmentSelection::ExAllBtn1Click() {
 
 void TfrmDepartmentSelection::SpeedButton1Click() {
     ui::runGuarded(boxes_, [&] {
-        departmentList_ = choice_.SaveText();
+        std::string text = choice_.SaveText();
+        if (store_) store_(text);
+        departmentList_ = std::move(text);
         accept();
     });
 }

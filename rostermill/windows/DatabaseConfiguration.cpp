@@ -94,9 +94,13 @@ void TfrmDatabaseConfig::Button1Click() {
 
 void TfrmDatabaseConfig::BitBtn1Click() {
     ui::runGuarded(boxes_, [&] {
-        // A key that cannot be opened or created writes nothing and still ends with OK; a value
-        // that cannot be written throws, the guard shows it, and the dialog stays open.
-        common::writeConnectionString(registryRoot_, connection_.connectionString());
+        // Whatever stops the write (a key that cannot be opened or created, a value that cannot
+        // be written) is said, and the dialog stays open: closing would look like a save.
+        std::string whyNot;
+        if (!common::writeConnectionString(registryRoot_, connection_.connectionString(), whyNot)) {
+            boxes_.error("The connection string has not been saved.\r" + whyNot);
+            return;
+        }
         accept();
     });
 }

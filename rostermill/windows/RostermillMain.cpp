@@ -280,8 +280,11 @@ void Tmain_frm::DEPARTMENTS1Click() {
         }
         DialogScope scope(*this);
         auto& s = *state_;
-        auto dialog = std::make_unique<TfrmDepartmentSelection>(s.AvailableDepartments, s.ChosenDepartments,
-                                                                s.DepartmentList, boxes(), this);
+        // The dialog's Save stores the list itself, so that a file that cannot be written
+        // keeps it open with the choice the user made.
+        auto dialog = std::make_unique<TfrmDepartmentSelection>(
+            s.AvailableDepartments, s.ChosenDepartments, s.DepartmentList, boxes(), this,
+            [this](const std::string& list) { writeDepartmentList(environment_.settingsPath, list); });
         for (auto& department : s.AvailableDepartments) department = DepartmentRecord{};
 
         qryBioStarDepartments.close();
@@ -303,10 +306,7 @@ void Tmain_frm::DEPARTMENTS1Click() {
         PairDepartments(s.ChosenDepartments, kDepartmentTableSize - 1, s.ChosenCount, s.ListPieces,
                         kDepartmentTableSize - 1, s.PieceCount);
 
-        if (dialog->exec() == QDialog::Accepted) {
-            writeDepartmentList(environment_.settingsPath, s.DepartmentList);
-            s.DepartmentList = readDepartmentList(environment_.settingsPath);
-        }
+        if (dialog->exec() == QDialog::Accepted) s.DepartmentList = readDepartmentList(environment_.settingsPath);
         qryBioStarDepartments.close();
         ADOConnection1.close();
     });

@@ -317,4 +317,53 @@ TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
 }
 
+// Where the user name and password live cannot be written, the dialog says what and why
+// and stays open: a folder stands where the registry key's file belongs (root cannot get
+// past that either) ...
+TEST_F(SystemSetupDialog, AStoreKeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
+    std::filesystem::create_directories(registryRoot() + "/Software/Pelkor/Crewlink.reg");
+    auto& form = open();
+    boxes.clearShown();
+    form.edUsername->setText("CLERK");
+    form.BitBtn1Click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("The user name and password have not been saved.\r", 0), 0u) << text;
+    EXPECT_NE(text.find(registryRoot() + "/Software/Pelkor/Crewlink.reg"), std::string::npos) << text;
+}
+
+// ... or the connection file is read-only (immutable, which binds root too).
+TEST_F(SystemSetupDialog, AConnectionFileThatCannotBeWrittenIsSaidAndKeepsTheDialogOpen) {
+    const std::string file = dir.file("Doorlog.con");
+    testing_support::writeFile(file, "[Connection]\r\nUserName=OLD\r\n");
+    testing_support::Immutable frozen(file);
+    if (!frozen.held()) GTEST_SKIP() << "this file system cannot make a file immutable";
+    auto& form = open();
+    form.edUsername->setText("NEW");
+    form.BitBtn1Click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("Could not update " + file + "\r", 0), 0u) << text;
+    EXPECT_NE(text.find("Operation not permitted"), std::string::npos) << text;
+    EXPECT_EQ(testing_support::readFile(file), "[Connection]\r\nUserName=OLD\r\n");
+}
+
+TEST_F(SystemSetupDialog, ABuiltStringTheRegistryCannotTakeIsSaidAndStillUsed) {
+    builderAnswer = "Driver=SQLite3;Database=/other/BioStar.db;";
+    std::filesystem::remove_all(registryRoot());
+    testing_support::writeFile(registryRoot(), "a file where the registry folder should be");
+    auto& form = open();
+    boxes.clearShown();
+    form.Button1Click();
+    EXPECT_EQ(connection.connectionString(), *builderAnswer);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("The connection string has not been saved", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + registryRoot() + "\""), std::string::npos) << text;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,15 +98,27 @@ TEST_F(DatabaseConfig, CancelledBuilderLeavesTheStringButClosesTheConnection) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(DatabaseConfig, KeyThatCannotBeMadeWritesNothingAndStillEndsWithOk) {
+// A key that cannot be opened or created (here a file stands where the registry folder
+// belongs, which root cannot get past either): nothing is written, the user is told what and
+// why, and the dialog stays open; once the key can be made, Save stores the string.
+TEST_F(DatabaseConfig, KeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
     testing_support::writeFile(registry, "a file where the registry folder should be");
     connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
     TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
     dialog.show();
     dialog.BitBtn1->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("The connection string has not been saved.\r", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + registry + "\""), std::string::npos) << text;
     EXPECT_EQ(testing_support::readFile(registry), "a file where the registry folder should be");
+
+    std::filesystem::remove(registry);
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "Driver=SQLite3;Database=/data/BioStar.db;");
 }
 
 }  // namespace
