@@ -259,11 +259,13 @@ void TfrmSytemSetup::seDelayTimeChange() {
 
 void TfrmSytemSetup::browsePunchloader() {
     ui::runGuarded(*environment_.boxes, [&] {
-        // Programs carry no ".exe" here: the filter shows executable files of any name.
+        // Programs carry no ".exe" here, so the programs' filter ("*") lists every file, and
+        // nothing is left out for its permission bits: a loader reached through a link, on a
+        // share or not yet marked executable must still be choosable.
         QFileDialog dialog(this, "Punch Loader location");
+        dialog.setObjectName("PunchLoaderBrowse");
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QString("All programs (*%1)").arg(platform::executableSuffix()));
-        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
         dialog.setDefaultSuffix(QString::fromLatin1(platform::executableSuffix()));
         if (!edPunchloaderLocation->text().isEmpty()) dialog.selectFile(edPunchloaderLocation->text());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "tests/support/EventWaiting.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 #include "ui/DisplayText.h"
@@ -14,12 +15,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -364,6 +369,44 @@ TEST_F(SystemSetupDialog, ABuiltStringTheRegistryCannotTakeIsSaidAndStillUsed) {
     const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
     EXPECT_EQ(text.rfind("The connection string has not been saved", 0), 0u) << text;
     EXPECT_NE(text.find("\"" + registryRoot() + "\""), std::string::npos) << text;
+}
+
+// The browse button lists every file of the folder, executable or not (the programs here
+// have no ".exe" to tell them by), and the path chosen is stored as chosen.
+TEST_F(SystemSetupDialog, PunchLoaderBrowseListsEveryFileAndStoresTheChoiceAsChosen) {
+    const std::string folder = dir.file("loaders/");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> names{"Punchloader", "loader.sh", "notes.txt", "Punch Loader v2"};
+    for (const std::string& name : names) testing_support::writeFile(folder + name, "#!/bin/sh\n");
+    std::filesystem::permissions(folder + "Punchloader", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(folder + "loader.sh", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ini().writeString("Interface", "Punch Loader path", folder + "Punchloader");
+    auto& form = open();
+
+    std::vector<std::string> listed;
+    testing_support::whenShown<QFileDialog>([&](QFileDialog* browse) {
+        auto* model = browse->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex root = model->index(QString::fromStdString(folder));
+        testing_support::waitUntil([&] { return model->rowCount(root) >= static_cast<int>(names.size()); }, 5000);
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex item = model->index(row, 0, root);
+            if (model->flags(item) & Qt::ItemIsEnabled) listed.push_back(model->fileName(item).toStdString());
+        }
+        // Typed into its file name box, as a user picks a file by name.
+        auto* name = browse->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("Punch Loader v2");
+        static_cast<QDialog*>(browse)->accept();  // as its Open button does
+    });
+    form.edPunchloaderLocationBrowse->click();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Punch Loader v2", "Punchloader", "loader.sh", "notes.txt"}));
+    EXPECT_EQ(form.edPunchloaderLocation->text().toStdString(), folder + "Punch Loader v2");
+    form.BitBtn1Click();
+    EXPECT_EQ(ini().readString("Interface", "Punch Loader path", ""), folder + "Punch Loader v2");
 }
 
 }  // namespace
