@@ -8,8 +8,8 @@
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
 #include "platform/ProgramPaths.h"
-#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "ui/ConnectionStringBox.h"
 #include "ui/ConnectionStringDialog.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
@@ -39,6 +39,8 @@ using namespace settings;
 
 constexpr int kSmallestDelay = static_cast<int>(kMinimumDelaySeconds);
 constexpr int kLargestDelay = static_cast<int>(kMaximumDelaySeconds);
+// Wide enough for the usual connection string; a longer one widens the dialog to show it whole.
+constexpr int kDialogWidth = 560;
 
 }  // namespace
 
@@ -60,6 +62,7 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     };
     edConnectionString = new QLineEdit(this);
     named(edConnectionString, "edConnectionString");
+    ui::makeConnectionStringBox(edConnectionString, 0);
     Button1 = new QPushButton("...", this);
     named(Button1, "Button1");
     QFont bold = Button1->font();
@@ -146,7 +149,7 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    setFixedSize(560, sizeHint().height());
+    fitSize();
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -191,9 +194,16 @@ void TfrmSytemSetup::FormShow() {
 }
 
 void TfrmSytemSetup::showConnectionString() {
-    QString masked = ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString()));
     // The box's change event fires only when the text shown really changes.
-    if (masked != edConnectionString->text()) edConnectionString->setText(masked);
+    ui::showConnectionString(edConnectionString, connection_.connectionString());
+    fitSize();
+}
+
+void TfrmSytemSetup::fitSize() {
+    // Nested layouts keep their old measure until the layout is activated again.
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(std::max(kDialogWidth, sizeHint().width()), sizeHint().height());
 }
 
 void TfrmSytemSetup::BitBtn1Click() {

@@ -65,6 +65,8 @@ protected:
 private:
     void browsePunchloader();
     void showConnectionString();
+    // The dialog's fixed size, again after the box has widened for a longer string.
+    void fitSize();
 
     const ClockferryEnvironment& environment_;
     ClockferryState& state_;

@@ -10,13 +10,21 @@
 #include <QVBoxLayout>
 
 #include "common/BioStarConnectionString.h"
-#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/FlatButton.h"
-#include "ui/DisplayText.h"
+#include "ui/ConnectionStringBox.h"
 #include "ui/HandlerGuard.h"
 
 namespace rostermill {
+
+namespace {
+
+// The box's width for a short string; a longer one widens the dialog to show it whole.
+constexpr int kBoxWidth = 320;
+constexpr int kDialogWidth = 480;
+constexpr int kDialogHeight = 110;
+
+}  // namespace
 
 TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std::string registryRoot,
                                        ui::MessageBoxes& boxes, ConnectionStringBuilder builder, QWidget* builderParent,
@@ -33,7 +41,7 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edConnectionString = new QLineEdit(this);
     edConnectionString->setObjectName(QStringLiteral("edConnectionString"));
-    edConnectionString->setMinimumWidth(320);
+    ui::makeConnectionStringBox(edConnectionString, kBoxWidth);
     Label3->setBuddy(edConnectionString);
     Button1 = new QPushButton(QStringLiteral("..."), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -66,7 +74,14 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
 
-    setFixedSize(sizeHint().expandedTo(QSize(480, 110)));
+    fitSize();
+}
+
+void TfrmDatabaseConfig::fitSize() {
+    // Nested layouts keep their old measure until the layout is activated again.
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(QSize(kDialogWidth, kDialogHeight)));
 }
 
 void TfrmDatabaseConfig::showEvent(QShowEvent* event) {
@@ -79,8 +94,8 @@ void TfrmDatabaseConfig::FormShow() {
 }
 
 void TfrmDatabaseConfig::showConnectionString() {
-    edConnectionString->setText(ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString())));
-    edConnectionString->setCursorPosition(0);  // the driver and server, not the tail, in view
+    ui::showConnectionString(edConnectionString, connection_.connectionString());
+    fitSize();
 }
 
 void TfrmDatabaseConfig::Button1Click() {

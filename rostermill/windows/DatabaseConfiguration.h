@@ -52,6 +52,8 @@ protected:
 
 private:
     void showConnectionString();
+    // The dialog's fixed size, again after the box has widened for a longer string.
+    void fitSize();
 
     platform::OdbcConnection& connection_;
     std::string registryRoot_;

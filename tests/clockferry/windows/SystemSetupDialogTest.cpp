@@ -8,7 +8,9 @@
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "tests/support/EventWaiting.h"
+#include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ShownText.h"
 #include "tests/support/TempDir.h"
 #include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -259,16 +262,38 @@ TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
     EXPECT_EQ(common::UnscramblePassword(loadStore()->Password), "masterkey");
 }
 
-TEST_F(SystemSetupDialog, TypingInTheConnectionBoxAndSavingRemovesTheEventCodesOnly) {
+// The box is read-only: typing in it changes nothing (a typed string would be stored
+// nowhere), its tooltip points to the builder, and saving keeps the event codes.
+TEST_F(SystemSetupDialog, TheConnectionBoxTakesNoTypingAndPointsToTheBuilder) {
     auto& form = open();
     const QString before = form.edConnectionString->text();
-    form.edConnectionString->insert("x");
-    form.edConnectionString->setText(before);
-    EXPECT_TRUE(form.ConnectionStringChanged);
+    EXPECT_TRUE(form.edConnectionString->isReadOnly());
+    EXPECT_TRUE(form.edConnectionString->toolTip().contains("\"...\" button"))
+        << form.edConnectionString->toolTip().toStdString();
+    QTest::keyClicks(form.edConnectionString, "Driver=Typed;");
+    EXPECT_EQ(form.edConnectionString->text(), before);
+    EXPECT_FALSE(form.ConnectionStringChanged);
     form.BitBtn1Click();
-    EXPECT_EQ(eventCodes(), "<missing>");
+    EXPECT_EQ(eventCodes(), "43,44");
     EXPECT_EQ(connection.connectionString(), kConnection);
-    EXPECT_EQ(common::readConnectionString(registryRoot()), "");  // the typed text is stored nowhere
+}
+
+// A string longer than the box was made for shows whole: the dialog widens its box rather
+// than cut the string. One longer than the screen allows is carried whole by the tooltip.
+TEST_F(SystemSetupDialog, ALongConnectionStringShowsWholeOrInTheTooltip) {
+    connection.setConnectionString("DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db");
+    auto& form = open();
+    EXPECT_TRUE(testing_support::showsWholeText(form.edConnectionString));
+
+    const std::string veryLong =
+        "Driver={ODBC Driver 18 for SQL Server};Server=tcp:biostar.example.local,1433;Database=BioStar;"
+        "UID=biostar_reader;PWD=secret;Encrypt=yes;TrustServerCertificate=yes;";
+    connection.setConnectionString(veryLong);
+    auto& again = open();
+    const QString tip = again.edConnectionString->toolTip();
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(platform::maskConnectionStringPasswords(veryLong))))
+        << tip.toStdString();
+    EXPECT_FALSE(tip.contains("secret"));
 }
 
 TEST_F(SystemSetupDialog, BuildingAStringThenCancellingKeepsItInConnectionAndRegistry) {

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ShownText.h"
 #include "tests/support/TempDir.h"
 
 using rostermill::TfrmDatabaseConfig;
@@ -51,17 +53,33 @@ TEST_F(DatabaseConfig, ShowsTheConnectionsStringWithThePasswordMasked) {
     EXPECT_EQ(dialog.Button1->toolTip().toStdString(), "Build Connection String");
 }
 
-TEST_F(DatabaseConfig, SaveStoresTheConnectionsStringNotTheTypedText) {
+TEST_F(DatabaseConfig, TheBoxTakesNoTypingAndSaveStoresTheConnectionsString) {
     connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;PWD=Secret7;");
     TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
     dialog.show();
-    dialog.edConnectionString->setText("Driver=Typed;Database=elsewhere;");
+    const QString before = dialog.edConnectionString->text();
+    EXPECT_TRUE(dialog.edConnectionString->isReadOnly());
+    EXPECT_TRUE(dialog.edConnectionString->toolTip().contains("\"...\" button"));
+    QTest::keyClicks(dialog.edConnectionString, "Driver=Typed;Database=elsewhere;");
+    EXPECT_EQ(dialog.edConnectionString->text(), before);
     dialog.BitBtn1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(stored(), "Driver=SQLite3;Database=/data/BioStar.db;PWD=Secret7;");
     EXPECT_EQ(testing_support::readFile(registry + "/Software/BioStar to Hourwise Rerodidi.reg").find("Secret7"),
               std::string::npos)
         << "the registry holds the protected form";
+}
+
+// The box shows the whole string, before and after the builder gives a longer one.
+TEST_F(DatabaseConfig, TheBoxShowsALongerStringWhole) {
+    connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
+    builderAnswer = "DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db";
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.show();
+    EXPECT_TRUE(testing_support::showsWholeText(dialog.edConnectionString));
+    dialog.Button1->click();
+    EXPECT_EQ(dialog.edConnectionString->text().toStdString(), builderAnswer);
+    EXPECT_TRUE(testing_support::showsWholeText(dialog.edConnectionString));
 }
 
 TEST_F(DatabaseConfig, SaveWithNoStringStoresTheEmptyString) {
