@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -21,6 +22,9 @@
 
 namespace ui {
 namespace {
+
+// Lines of the preview: a string of the usual length shows whole.
+constexpr int kPreviewLines = 4;
 
 QComboBox* makeNameBox(const std::vector<std::string>& names, const char* objectName) {
     auto* box = new QComboBox;
@@ -77,8 +81,18 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     passwordEdit_->setEchoMode(QLineEdit::Password);
     optionsEdit_ = makeEdit("optionsEdit");
     optionsEdit_->setPlaceholderText(QStringLiteral("key=value;key=value"));
-    previewEdit_ = makeEdit("previewEdit");
+    // The whole string, wrapped over as many lines as it takes (a long one scrolls).
+    previewEdit_ = new QPlainTextEdit;
+    previewEdit_->setObjectName(QStringLiteral("previewEdit"));
     previewEdit_->setReadOnly(true);
+    previewEdit_->setWordWrapMode(QTextOption::WrapAnywhere);
+    previewEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewEdit_->setTabChangesFocus(true);
+    // Room for the lines, the document's margins, and the pixel the editor keeps below its
+    // last line before it counts that line as out of view.
+    const int margin = static_cast<int>(previewEdit_->document()->documentMargin());
+    previewEdit_->setFixedHeight(previewEdit_->fontMetrics().lineSpacing() * kPreviewLines +
+                                 2 * (previewEdit_->frameWidth() + margin) + 2);
     driver_.emplace(driverBox_);
     dataSource_.emplace(dataSourceBox_);
     server_.emplace(serverEdit_);
@@ -182,6 +196,10 @@ void ConnectionStringDialog::testConnectionClicked() {
         MessageBoxes& boxes = dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
         if (result.succeeded) {
             boxes.information("Test connection succeeded.");
+        } else if (result.missingFile) {
+            boxes.error("Test connection failed: " + result.target + " does not exist");
+        } else if (!result.target.empty()) {
+            boxes.error("Test connection failed: " + result.target + " could not be opened.\n" + result.message);
         } else {
             boxes.error("Test connection failed.\n" + result.message);
         }
@@ -198,8 +216,7 @@ void ConnectionStringDialog::browseDatabaseClicked() {
 void ConnectionStringDialog::updateState() {
     driverBox_->setEnabled(driverChoice_->isChecked());
     dataSourceBox_->setEnabled(dataSourceChoice_->isChecked());
-    previewEdit_->setText(fromBytes(platform::composeMaskedConnectionString(parts())));
-    previewEdit_->setCursorPosition(0);
+    previewEdit_->setPlainText(fromBytes(platform::composeMaskedConnectionString(parts())));
 }
 
 }  // namespace ui

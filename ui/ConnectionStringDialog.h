@@ -10,8 +10,9 @@
 //
 // Child widgets carry object names for tests: driverChoice / dataSourceChoice (radio
 // buttons), driverBox / dataSourceBox (editable combo boxes), serverEdit, databaseEdit,
-// databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked),
-// testButton, and the QDialogButtonBox "buttons" with OK and Cancel.
+// databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked, the
+// whole string wrapped over its lines), testButton, and the QDialogButtonBox "buttons" with
+// OK and Cancel.
 #include "platform/odbc/ConnectionString.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StoredText.h"
@@ -24,6 +25,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 
 namespace ui {
@@ -64,7 +66,7 @@ private:
     QLineEdit* userEdit_;
     QLineEdit* passwordEdit_;
     QLineEdit* optionsEdit_;
-    QLineEdit* previewEdit_;
+    QPlainTextEdit* previewEdit_;
     // Each field's text as taken from the initial string, given back byte for byte until
     // the user edits it.
     std::optional<StoredText> driver_, dataSource_, server_, database_, user_, password_, options_;
