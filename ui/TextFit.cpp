@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -35,6 +36,35 @@ void widenToShow(QLineEdit* box, int minimumWidth) {
     const int needed = box->fontMetrics().horizontalAdvance(box->text()) + around;
     const int most = std::max(minimumWidth, screenWidthOf(box) - kRoomForTheRest);
     box->setMinimumWidth(std::clamp(needed, minimumWidth, most));
+}
+
+QString breakAtBlanks(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        bool first = true;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            if (first) {
+                line = word;
+                first = false;
+                continue;
+            }
+            // Blanks stay with the line they follow, and blanks that begin a line with it.
+            const QString longer = line + QLatin1Char(' ') + word;
+            if (word.isEmpty() || line.trimmed().isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+            } else {
+                lines << line;
+                line = word;
+            }
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace ui
