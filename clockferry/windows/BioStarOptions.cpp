@@ -14,6 +14,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxSink.h"
 
 #include <QCheckBox>
@@ -157,6 +158,10 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     connect(edConnectionString, &QLineEdit::textChanged, this, [this] { ComboBox1Change(); });
     connect(seDelayTime, &QSpinBox::valueChanged, this, [this] { seDelayTimeChange(); });
     connect(edPunchloaderLocationBrowse, &QToolButton::clicked, this, [this] { browsePunchloader(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    edConnectionString->setFocus();
 }
 
 void TfrmSytemSetup::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
 
 #include <QComboBox>
@@ -85,6 +86,10 @@ TfrmReaders::TfrmReaders(QWidget* parent, ReaderTable& readers, std::string iniP
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(ReaderList, &QComboBox::editTextChanged, this, [this] { ReaderListChange(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    ReaderList->setFocus();
 }
 
 void TfrmReaders::AddReader(const std::string& number, const std::string& direction) {

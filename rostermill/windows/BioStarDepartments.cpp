@@ -12,6 +12,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 
 namespace rostermill {
 
@@ -91,6 +92,10 @@ TfrmDepartmentSelection::TfrmDepartmentSelection(std::span<DepartmentRecord> ava
     connect(dstList, &QListWidget::itemDoubleClicked, this, [this] { ExcludeBtn1Click(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    srcList->setFocus();
 
     setFixedSize(QSize(420, 440));
 }

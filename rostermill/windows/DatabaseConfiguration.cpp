@@ -14,6 +14,7 @@
 #include "rostermill/windows/FlatButton.h"
 #include "ui/ConnectionStringBox.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 
 namespace rostermill {
 
@@ -73,6 +74,10 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    edConnectionString->setFocus();
 
     fitSize();
 }

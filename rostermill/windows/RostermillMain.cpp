@@ -36,6 +36,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
 
 namespace rostermill {
@@ -147,13 +148,13 @@ void Tmain_frm::buildWindow() {
     layout->addWidget(Panel1);
     setCentralWidget(client);
 
-    Setup1 = menuBar()->addMenu(QStringLiteral("Setup"));
+    Setup1 = menuBar()->addMenu(QStringLiteral("&Setup"));
     Setup1->setObjectName(QStringLiteral("Setup1"));
-    DatabaseSetup1 = Setup1->addAction(QStringLiteral("Database"));
+    DatabaseSetup1 = Setup1->addAction(QStringLiteral("&Database"));
     DatabaseSetup1->setObjectName(QStringLiteral("DatabaseSetup1"));
-    DEPARTMENTS1 = Setup1->addAction(QStringLiteral("Departments"));
+    DEPARTMENTS1 = Setup1->addAction(QStringLiteral("De&partments"));
     DEPARTMENTS1->setObjectName(QStringLiteral("DEPARTMENTS1"));
-    EmployeeNumberField1 = Setup1->addAction(QStringLiteral("Employee Number Field"));
+    EmployeeNumberField1 = Setup1->addAction(QStringLiteral("&Employee Number Field"));
     EmployeeNumberField1->setObjectName(QStringLiteral("EmployeeNumberField1"));
 
     Timer1 = new QTimer(this);
@@ -169,6 +170,11 @@ void Tmain_frm::buildWindow() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+    // The menu from the keyboard: F10 or Alt, then arrows; Alt+S directly. S is none of the
+    // buttons' letters (M, C).
+    ui::enableMenuBarKeys(this);
+    ui::showFocusOnPushButtons(this);
 }
 
 bool Tmain_frm::autoMode() const { return environment_.runMode() == common::RunMode::Auto; }

@@ -4,11 +4,14 @@
 #include "platform/odbc/ConnectionTest.h"
 #include "platform/odbc/OdbcCatalog.h"
 #include "tests/support/EventWaiting.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 #include "ui/ConnectionStringDialog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -273,4 +276,14 @@ TEST_F(ConnectionStringDialogTest, ADriverNameNotInTheListKeepsItsBytes) {
     EXPECT_EQ(dialog.connectionString(), initial);
     child<QComboBox>(&dialog, "driverBox")->setCurrentIndex(0);
     EXPECT_EQ(dialog.connectionString(), "DRIVER={SQLite3};DATABASE=x");
+}
+
+TEST_F(ConnectionStringDialogTest, StartsInItsFirstFieldAndEveryButtonShowsFocus) {
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db", boxes, kDrivers, kDataSources);
+    ASSERT_TRUE(testing_support::activate(&dialog));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "driverChoice");
+    for (QAbstractButton* button : testing_support::focusableButtons(&dialog))
+        EXPECT_TRUE(testing_support::showsFocus(button)) << button->text().toStdString();
+    dialog.hide();
 }

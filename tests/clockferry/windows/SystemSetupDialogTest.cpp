@@ -10,7 +10,7 @@
 #include "tests/support/EventWaiting.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/ShownText.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/TempDir.h"
 #include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"

@@ -16,7 +16,7 @@
 #include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/ShownText.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/TempDir.h"
 
 using rostermill::TfrmDatabaseConfig;
