@@ -15,8 +15,8 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/fixtures/BioStarFixture.h"
-#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/OnScreen.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 
 using rostermill::TfrmDatabaseConfig;
