@@ -501,7 +501,10 @@ bool Tmain_frm::askYesNo(const std::string& text) { return boxes_.question(text)
 
 void Tmain_frm::setRecordsLabel(const std::string& text) { Label1->setText(ui::displayText(text)); }
 
-void Tmain_frm::setProgressMaximum(std::int64_t maximum) { Gauge1->setMaximum(clampToInt(maximum)); }
+void Tmain_frm::setProgressMaximum(std::int64_t maximum) {
+    // A range of 0..0 is drawn as a busy bar: a run that found nothing shows an empty one.
+    Gauge1->setMaximum(std::max(1, clampToInt(maximum)));
+}
 
 void Tmain_frm::setProgressPosition(std::int64_t position) { Gauge1->setValue(clampToInt(position)); }
 

@@ -339,7 +339,10 @@ void Tmain_frm::showError(const std::string& text) { boxes().error(platform::mas
 
 void Tmain_frm::setRecordsLabel(const std::string& text) { Label1->setText(ui::displayText(text)); }
 
-void Tmain_frm::setProgressMaximum(std::int64_t maximum) { Gauge1->setMaximum(clampToInt(maximum)); }
+void Tmain_frm::setProgressMaximum(std::int64_t maximum) {
+    // A range of 0..0 is drawn as a busy bar: a run that found nothing shows an empty one.
+    Gauge1->setMaximum(std::max(1, clampToInt(maximum)));
+}
 
 void Tmain_frm::setProgressPosition(std::int64_t position) { Gauge1->setValue(clampToInt(position)); }
 

@@ -158,6 +158,18 @@ TEST_F(MainWindow, MergeByHandImportsAndEndsWithTheSummary) {
     EXPECT_EQ(closedCount, 1) << "&Close ends the program";
 }
 
+// A merge that finds nobody shows an empty bar, not a busy one (Qt draws a range of 0..0
+// as a busy bar).
+TEST_F(MainWindow, AMergeThatFindsNobodyLeavesAnEmptyBar) {
+    storeConnectionString();
+    makeHourwise();
+    auto& w = open();
+    w.SpeedButton1->click();
+    EXPECT_EQ(w.Label1->text().toStdString(), "Records to process = 0");
+    EXPECT_LT(w.Gauge1->minimum(), w.Gauge1->maximum());
+    EXPECT_EQ(w.Gauge1->value(), w.Gauge1->minimum());
+}
+
 TEST_F(MainWindow, CancelBetweenRunsEndsTheProgram) {
     storeConnectionString();
     auto& w = open();
