@@ -21,9 +21,11 @@ std::string readConnectionString(const std::string& registryRoot) {
 }
 
 std::string missingConnectionStringReason(const std::string& registryRoot) {
-    const std::string problem = platform::RegistryKey::openProblem(registryRoot, kConnectionKey);
-    if (!problem.empty()) return "no BioStar connection string can be read: " + problem;
-    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, false);
+    std::string problem;
+    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, false, problem);
+    // Both programs open the key for writing, so a key this account may not change reads as
+    // missing too.
+    if (!key) return "no BioStar connection string can be read: " + problem;
     const auto stored = key->readString(kConnectionValue);
     if (!stored.ok() || stored.value.empty())
         return "no BioStar connection string is stored in \"" + key->filePath() + "\"";
@@ -32,7 +34,12 @@ std::string missingConnectionStringReason(const std::string& registryRoot) {
 }
 
 bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString) {
-    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, true);
+    std::string whyNot;
+    return writeConnectionString(registryRoot, connectionString, whyNot);
+}
+
+bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString, std::string& whyNot) {
+    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, true, whyNot);
     if (!key) return false;
     std::string stored;
     try {

@@ -21,5 +21,8 @@ std::string missingConnectionStringReason(const std::string& registryRoot);
 // be opened or created leaves the value unchanged and returns false (no message).
 // A value that cannot be set once the key is open throws platform::RegistryError.
 bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString);
+// The same; when the key cannot be opened or created, whyNot names its file or folder and
+// the system's reason, for a window that must say why nothing was saved.
+bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString, std::string& whyNot);
 
 }  // namespace common

@@ -1,6 +1,5 @@
 #include "common/untRegistryStore.h"
 
-
 #include <stdexcept>
 
 #include "common/PasswordScrambler.h"
@@ -202,9 +201,10 @@ bool TRegistryStore::LoadSettings() {
     return true;
 }
 
-void TRegistryStore::SaveSettings() {
+bool TRegistryStore::SaveSettings() {
     const bool rostermill = configuration_ == StoreConfiguration::Rostermill;
     const std::string path = connectionFilePath();
+    keyFailure_.clear();
 
     if (connectionFileExists(path)) {
         platform::IniFile file(path);
@@ -223,14 +223,15 @@ void TRegistryStore::SaveSettings() {
                 file.writeString(kSection, "Audit DatabaseDriver", AuditDatabaseDriver);
                 file.writeInteger(kSection, "Audit Protocol", AuditProtocol);
             }
-        } catch (const std::runtime_error&) {
-            messages_.showError("Could not update " + path);
+        } catch (const std::runtime_error& error) {
+            messages_.showError("Could not update " + path + "\r" + error.what());
+            return false;
         }
-        return;
+        return true;
     }
 
-    auto key = platform::RegistryKey::open(registryRoot_, registryKeyPath(configuration_), true);
-    if (!key) return;
+    auto key = platform::RegistryKey::open(registryRoot_, registryKeyPath(configuration_), true, keyFailure_);
+    if (!key) return false;
     // A value that cannot be set is not handled here: its error reaches the caller.
     key->writeString("Database Path", DatabasePath);
     key->writeString("Database Name", DatabaseName);
@@ -246,6 +247,7 @@ void TRegistryStore::SaveSettings() {
         key->writeString("Audit Database Driver", AuditDatabaseDriver);
         key->writeInteger("Audit Protocol", AuditProtocol);
     }
+    return true;
 }
 
 }  // namespace common

@@ -19,7 +19,13 @@ public:
                    MessageSink& messages);
 
     bool LoadSettings();
-    void SaveSettings();
+    // Writes every field of the configuration. True when they were written. False when the
+    // connection file could not be written (the store's own box has said so: "Could not
+    // update " and the file, then the reason) or the registry key could not be opened or
+    // created (said nowhere, as on Windows; keyFailure() tells why for a caller that must).
+    bool SaveSettings();
+    // Why the last SaveSettings could not open or create the registry key; empty otherwise.
+    const std::string& keyFailure() const { return keyFailure_; }
 
     std::string connectionFilePath() const;
 
@@ -41,6 +47,7 @@ private:
     std::string programFolder_;
     std::string registryRoot_;
     MessageSink& messages_;
+    std::string keyFailure_;
 };
 
 }  // namespace common

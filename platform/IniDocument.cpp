@@ -32,10 +32,8 @@ void checkName(std::string_view name, std::string_view what, std::string_view fo
 void checkSection(std::string_view section) { checkName(section, "section", "]"); }
 
 void checkKey(std::string_view key) {
-    checkName(key, "key", "=");
-    if (key.front() == '[' || key.front() == ';')
-        throw std::invalid_argument("an INI key name cannot begin with '" + std::string(1, key.front()) + "': \"" +
-                                    std::string(key) + "\"");
+    if (auto problem = iniKeyProblem(key))
+        throw std::invalid_argument("an INI key name " + *problem + ": \"" + std::string(key) + "\"");
 }
 
 void checkValue(std::string_view key, std::string_view value) {
@@ -46,6 +44,22 @@ void checkValue(std::string_view key, std::string_view value) {
 }
 
 }  // namespace
+
+std::optional<std::string> iniKeyProblem(std::string_view key) {
+    key = trimAsciiBlanks(key);
+    if (key.empty()) return "cannot be empty";
+    for (char c : key) {
+        if (c == '=') return "cannot hold the character '='";
+        if (c == '\r' || c == '\n') return "cannot hold a line break";
+        if (c == '\0') return "cannot hold a NUL byte";
+    }
+    if (key.front() == '[' || key.front() == ';') return "cannot begin with '" + std::string(1, key.front()) + "'";
+    return std::nullopt;
+}
+
+bool sameIniKey(std::string_view a, std::string_view b) {
+    return equalsIgnoringAsciiCase(trimAsciiBlanks(a), trimAsciiBlanks(b));
+}
 
 std::string cutIniValue(std::string_view value) {
     auto nul = value.find('\0');

@@ -60,4 +60,13 @@ private:
 // Cuts a value read from an INI file as Windows does: at a NUL byte and at 2047 characters.
 std::string cutIniValue(std::string_view value);
 
+// Why a key cannot be written as it stands, or nothing when it can: it is empty once the
+// blanks around it are dropped, holds "=", a line break or a NUL byte, or begins with "["
+// or ";" (its line would read as a section or a comment).
+std::optional<std::string> iniKeyProblem(std::string_view key);
+
+// Whether two keys name the same key of a section: the blanks around them are not kept and
+// letter case does not count.
+bool sameIniKey(std::string_view a, std::string_view b);
+
 }  // namespace platform

@@ -64,21 +64,39 @@ std::string entryIn(const std::string& folder, const std::string& name, bool wan
     return exact;
 }
 
-bool makeFolder(const std::string& path) {
+// What stands in the way at a path, in the words of the other file errors.
+std::string failureAt(const char* what, const std::string& path, const std::string& reason) {
+    return std::string(what) + " \"" + path + "\": " + reason;
+}
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+bool makeFolder(const std::string& path, std::string& whyNot) {
     if (::mkdir(path.c_str(), 0755) == 0) {
         // Readable by every user whatever the umask: other users read HKEY_LOCAL_MACHINE.
         ::chmod(path.c_str(), 0755);
         return true;
     }
-    return errno == EEXIST && existsAs(path, true);
+    const int error = errno;
+    if (error == EEXIST && existsAs(path, true)) return true;
+    whyNot = failureAt("Cannot create folder", path, error == EEXIST ? "a file stands there" : systemReason(error));
+    return false;
 }
 
-bool makeKeyFile(const std::string& path) {
+bool makeKeyFile(const std::string& path, std::string& whyNot) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return errno == EEXIST && existsAs(path, false);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST && existsAs(path, false)) return true;
+        whyNot = failureAt("Cannot create file", path, error == EEXIST ? "it is not a file" : systemReason(error));
+        return false;
+    }
     ::fchmod(fd, 0644);
     bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    const int syncError = errno;
+    if (::close(fd) == 0 && synced) return true;
+    whyNot = failureAt("Cannot create file", path, systemReason(synced ? errno : syncError));
+    return false;
 }
 
 RegistryKeyFile loadKeyFile(const std::string& file) {
@@ -110,45 +128,50 @@ std::string hklmRoot() {
 }
 
 std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::string_view keyPath, bool create) {
+    std::string whyNot;
+    return open(root, keyPath, create, whyNot);
+}
+
+std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::string_view keyPath, bool create,
+                                             std::string& whyNot) {
     auto parts = splitKeyPath(keyPath);
-    if (!parts || root.empty()) return std::nullopt;
+    if (!parts || root.empty()) {
+        whyNot = "\"" + std::string(keyPath) + "\" is not a registry key path";
+        return std::nullopt;
+    }
 
     std::string folder = root;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (create && !makeFolder(folder)) return std::nullopt;
+    if (create && !makeFolder(folder, whyNot)) return std::nullopt;
 
     for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
         folder = entryIn(folder, (*parts)[i], true);
-        if (!existsAs(folder, true) && !(create && makeFolder(folder))) return std::nullopt;
+        if (existsAs(folder, true)) continue;
+        if (!create) {
+            whyNot = failureAt("Cannot open folder", folder, "it does not exist");
+            return std::nullopt;
+        }
+        if (!makeFolder(folder, whyNot)) return std::nullopt;
     }
     std::string file = entryIn(folder, parts->back() + std::string(kKeyFileSuffix), false);
-    if (!existsAs(file, false) && !(create && makeKeyFile(file))) return std::nullopt;
+    if (!existsAs(file, false)) {
+        if (!create) {
+            whyNot = failureAt("Cannot open file", file, "it does not exist");
+            return std::nullopt;
+        }
+        if (!makeKeyFile(file, whyNot)) return std::nullopt;
+    }
 
     // Full access: the file is read and replaced, and replacing it needs its folder.
-    if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0 ||
-        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+        whyNot = failureAt("Cannot write file", file, systemReason(errno));
         return std::nullopt;
-    return RegistryKey(file);
-}
-
-std::string RegistryKey::openProblem(const std::string& root, std::string_view keyPath) {
-    if (open(root, keyPath, false)) return {};
-    auto parts = splitKeyPath(keyPath);
-    if (!parts || root.empty())
-        return "the key \"" + std::string(keyPath) + "\" cannot be named under \"" + root + "\"";
-    std::string folder = root;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    for (std::size_t i = 0; i + 1 < parts->size(); ++i) folder = entryIn(folder, (*parts)[i], true);
-    const std::string file = entryIn(folder, parts->back() + std::string(kKeyFileSuffix), false);
-    if (!existsAs(file, false)) return "the key file \"" + file + "\" does not exist";
-    const bool fileWritable = ::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
-    if (!fileWritable || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        const int error = errno;
-        return "this account may not change the " +
-               std::string(fileWritable ? "key folder \"" + folder : "key file \"" + file) + "\" (" +
-               std::strerror(error) + "), and both programs open the key for writing";
     }
-    return "the key file \"" + file + "\" cannot be opened";
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        whyNot = failureAt("Cannot write folder", folder, systemReason(errno));
+        return std::nullopt;
+    }
+    return RegistryKey(file);
 }
 
 RegistryValue<std::string> RegistryKey::readString(std::string_view name) const {

@@ -38,10 +38,10 @@ public:
     // may not be written, or its path is not a plain "A\B\C" (no empty part, "." or "..").
     // Key names match without regard to ASCII case, as on Windows.
     static std::optional<RegistryKey> open(const std::string& root, std::string_view keyPath, bool create);
-    // Why open(root, keyPath, false) gives nothing, for a message: the key file that is
-    // missing or that this account may not change, with the system's reason; empty when it
-    // opens.
-    static std::string openProblem(const std::string& root, std::string_view keyPath);
+    // The same; when the key cannot be opened, whyNot names the file or folder that stood in
+    // the way and the system's reason, for a caller that must tell the user.
+    static std::optional<RegistryKey> open(const std::string& root, std::string_view keyPath, bool create,
+                                           std::string& whyNot);
 
     // Each read takes the key file afresh. Missing when the value is not there, WrongType
     // when it is stored as the other type; RegistryError when the file cannot be read.

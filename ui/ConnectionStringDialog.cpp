@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -21,6 +22,9 @@
 
 namespace ui {
 namespace {
+
+// Lines of the preview: a string of the usual length shows whole.
+constexpr int kPreviewLines = 4;
 
 QComboBox* makeNameBox(const std::vector<std::string>& names, const char* objectName) {
     auto* box = new QComboBox;
@@ -40,12 +44,9 @@ QLineEdit* makeEdit(const char* objectName) {
     return edit;
 }
 
-// Sets an editable combo box to a name, selecting the list entry when there is one.
-void setName(QComboBox* box, const std::string& name) {
-    const QString text = fromBytes(name);
-    const int index = box->findText(text, Qt::MatchExactly);
-    box->setCurrentIndex(index);
-    box->setEditText(index >= 0 ? box->itemText(index) : text);
+// A name typed into a list box counts without the blanks around it.
+std::string nameBytes(const StoredText& name, const QComboBox* box) {
+    return name.edited() ? toBytes(box->currentText().trimmed()) : name.bytes();
 }
 
 }  // namespace
@@ -80,8 +81,25 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     passwordEdit_->setEchoMode(QLineEdit::Password);
     optionsEdit_ = makeEdit("optionsEdit");
     optionsEdit_->setPlaceholderText(QStringLiteral("key=value;key=value"));
-    previewEdit_ = makeEdit("previewEdit");
+    // The whole string, wrapped over as many lines as it takes (a long one scrolls).
+    previewEdit_ = new QPlainTextEdit;
+    previewEdit_->setObjectName(QStringLiteral("previewEdit"));
     previewEdit_->setReadOnly(true);
+    previewEdit_->setWordWrapMode(QTextOption::WrapAnywhere);
+    previewEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewEdit_->setTabChangesFocus(true);
+    // Room for the lines, the document's margins, and the pixel the editor keeps below its
+    // last line before it counts that line as out of view.
+    const int margin = static_cast<int>(previewEdit_->document()->documentMargin());
+    previewEdit_->setFixedHeight(previewEdit_->fontMetrics().lineSpacing() * kPreviewLines +
+                                 2 * (previewEdit_->frameWidth() + margin) + 2);
+    driver_.emplace(driverBox_);
+    dataSource_.emplace(dataSourceBox_);
+    server_.emplace(serverEdit_);
+    database_.emplace(databaseEdit_);
+    user_.emplace(userEdit_);
+    password_.emplace(passwordEdit_);
+    options_.emplace(optionsEdit_);
 
     auto* databaseBrowse = new QToolButton;
     databaseBrowse->setObjectName(QStringLiteral("databaseBrowse"));
@@ -132,15 +150,15 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
 platform::ConnectionStringParts ConnectionStringDialog::parts() const {
     platform::ConnectionStringParts parts;
     if (dataSourceChoice_->isChecked()) {
-        parts.dataSource = toBytes(dataSourceBox_->currentText().trimmed());
+        parts.dataSource = nameBytes(*dataSource_, dataSourceBox_);
     } else {
-        parts.driver = toBytes(driverBox_->currentText().trimmed());
+        parts.driver = nameBytes(*driver_, driverBox_);
     }
-    parts.server = toBytes(serverEdit_->text());
-    parts.database = toBytes(databaseEdit_->text());
-    parts.user = toBytes(userEdit_->text());
-    parts.password = toBytes(passwordEdit_->text());
-    parts.options = toBytes(optionsEdit_->text());
+    parts.server = server_->bytes();
+    parts.database = database_->bytes();
+    parts.user = user_->bytes();
+    parts.password = password_->bytes();
+    parts.options = options_->bytes();
     return parts;
 }
 
@@ -150,13 +168,13 @@ void ConnectionStringDialog::setConnectionString(const std::string& text) {
     const platform::ConnectionStringParts parts = platform::parseConnectionString(text);
     const bool useDataSource = parts.driver.empty() && !parts.dataSource.empty();
     (useDataSource ? dataSourceChoice_ : driverChoice_)->setChecked(true);
-    setName(driverBox_, parts.driver);
-    setName(dataSourceBox_, parts.dataSource);
-    serverEdit_->setText(fromBytes(parts.server));
-    databaseEdit_->setText(fromBytes(parts.database));
-    userEdit_->setText(fromBytes(parts.user));
-    passwordEdit_->setText(fromBytes(parts.password));
-    optionsEdit_->setText(fromBytes(parts.options));
+    driver_->show(parts.driver);
+    dataSource_->show(parts.dataSource);
+    server_->show(parts.server);
+    database_->show(parts.database);
+    user_->show(parts.user);
+    password_->show(parts.password);
+    options_->show(parts.options);
     updateState();
 }
 
@@ -178,6 +196,10 @@ void ConnectionStringDialog::testConnectionClicked() {
         MessageBoxes& boxes = dynamic_cast<QtMessageBoxes*>(&boxes_) ? overThisDialog : boxes_;
         if (result.succeeded) {
             boxes.information("Test connection succeeded.");
+        } else if (result.missingFile) {
+            boxes.error("Test connection failed: " + result.target + " does not exist");
+        } else if (!result.target.empty()) {
+            boxes.error("Test connection failed: " + result.target + " could not be opened.\n" + result.message);
         } else {
             boxes.error("Test connection failed.\n" + result.message);
         }
@@ -194,8 +216,7 @@ void ConnectionStringDialog::browseDatabaseClicked() {
 void ConnectionStringDialog::updateState() {
     driverBox_->setEnabled(driverChoice_->isChecked());
     dataSourceBox_->setEnabled(dataSourceChoice_->isChecked());
-    previewEdit_->setText(fromBytes(platform::composeMaskedConnectionString(parts())));
-    previewEdit_->setCursorPosition(0);
+    previewEdit_->setPlainText(fromBytes(platform::composeMaskedConnectionString(parts())));
 }
 
 }  // namespace ui

@@ -10,18 +10,22 @@
 //
 // Child widgets carry object names for tests: driverChoice / dataSourceChoice (radio
 // buttons), driverBox / dataSourceBox (editable combo boxes), serverEdit, databaseEdit,
-// databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked),
-// testButton, and the QDialogButtonBox "buttons" with OK and Cancel.
+// databaseBrowse, userEdit, passwordEdit, optionsEdit, previewEdit (read-only, masked, the
+// whole string wrapped over its lines), testButton, and the QDialogButtonBox "buttons" with
+// OK and Cancel.
 #include "platform/odbc/ConnectionString.h"
 #include "ui/MessageBoxes.h"
+#include "ui/StoredText.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 
 namespace ui {
@@ -62,7 +66,10 @@ private:
     QLineEdit* userEdit_;
     QLineEdit* passwordEdit_;
     QLineEdit* optionsEdit_;
-    QLineEdit* previewEdit_;
+    QPlainTextEdit* previewEdit_;
+    // Each field's text as taken from the initial string, given back byte for byte until
+    // the user edits it.
+    std::optional<StoredText> driver_, dataSource_, server_, database_, user_, password_, options_;
 };
 
 }  // namespace ui

@@ -1,8 +1,16 @@
 #include "ui/MessageBoxes.h"
 
 #include "ui/DisplayText.h"
+#include "ui/TextFit.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -12,9 +20,68 @@ constexpr const char* kErrorTitle = "Error";
 constexpr const char* kInformationTitle = "Information";
 constexpr const char* kQuestionTitle = "Confirm";
 
+// The width at which a box's lines are broken, as Qt's own boxes choose it.
+int lineWidthFor(const QWidget* box) {
+    const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    return std::min(screenWidth / 2, 500);
+}
+
+// A box whose text breaks only at blanks. Qt's own wrapping also breaks after "/", so a
+// path ("Error opening database [/srv/hw/HW.FDB]") would be cut after its first folder;
+// here a line too long for the box is broken at its blanks, and a word longer than a line
+// (a path, a connection string) keeps a line of its own, the box growing to hold it as far
+// as the screen allows.
+class MessageBox final : public QMessageBox {
+public:
+    MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, title, QString(), buttons, parent), text_(text) {
+        setText(text_);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        setText(breakAtBlanks(text_, fontMetrics(), lineWidthFor(this)));
+        QMessageBox::showEvent(event);
+        keepLinesWhole();
+    }
+
+    bool event(QEvent* event) override {
+        // QMessageBox sizes itself again at every layout request, turning its own wrapping
+        // back on; while the lines fit, that sizing is left out.
+        if (event->type() == QEvent::LayoutRequest && linesFit_) {
+            const bool handled = QDialog::event(event);
+            keepLinesWhole();
+            return handled;
+        }
+        return QMessageBox::event(event);
+    }
+
+private:
+    void keepLinesWhole() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout() || !isVisible()) return;
+        if (label->wordWrap()) label->setWordWrap(false);
+        layout()->activate();
+        const QSize whole = layout()->totalSizeHint();
+        const QScreen* screen = this->screen();
+        if (screen && whole.width() > screen->availableGeometry().width()) {
+            // Wider than the screen: Qt's own wrapping, which at least shows every character.
+            linesFit_ = false;
+            label->setWordWrap(true);
+            QMessageBox::setText(text());
+            return;
+        }
+        if (size() != whole) setFixedSize(whole);
+    }
+
+    QString text_;
+    bool linesFit_ = true;
+};
+
 QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const char* title, const std::string& text,
                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, QString::fromLatin1(title), displayText(text), buttons, parent);
+    MessageBox box(icon, QString::fromLatin1(title), displayText(text), buttons, parent);
     // A driver message with "<" in it must not be taken for markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);

@@ -1,5 +1,6 @@
 #include "clockferry/run/ExportSettings.h"
 
+#include "platform/IniDocument.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 
@@ -64,6 +65,16 @@ void writeReaders(const std::string& settingsPath, const std::vector<ReaderSetti
         if (!reader.number.empty()) entries.emplace_back(reader.number, reader.direction);
     }
     platform::IniFile(settingsPath).replaceSection(kReadersSection, entries);
+}
+
+std::string readerNumberProblem(const std::string& number, const std::vector<std::string>& others) {
+    const std::string refused = "Reader number \"" + number + "\" cannot be saved: ";
+    if (auto problem = platform::iniKeyProblem(number)) return refused + "a key of the settings file " + *problem + ".";
+    for (const std::string& other : others) {
+        if (other != number && platform::sameIniKey(other, number))
+            return refused + "the settings file would read it as reader \"" + other + "\".";
+    }
+    return {};
 }
 
 PunchLoaderSettings readPunchLoaderSettings(const std::string& settingsPath, const std::string& programFolder) {

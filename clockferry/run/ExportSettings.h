@@ -68,6 +68,12 @@ std::vector<ReaderSetting> readReaders(const std::string& settingsPath);
 // Replaces the section with these readers, in order, in one atomic write: a failure leaves
 // the file as it was. Entries with an empty number are left out.
 void writeReaders(const std::string& settingsPath, const std::vector<ReaderSetting>& readers);
+// Why number cannot be saved as a reader beside the readers numbered others, or empty when
+// it can. A number is a key of the section: it cannot hold "=" or begin with "[" or ";",
+// and one that the file would read back as another reader's key (the blanks around a key
+// are not kept, its letter case does not count) would overwrite that reader. A number equal
+// to one of others is that reader, not a clash.
+std::string readerNumberProblem(const std::string& number, const std::vector<std::string>& others);
 
 // "Run Punch Loader", "Run Punch Loader Minimized" and "Punch Loader path" of [Interface].
 struct PunchLoaderSettings {

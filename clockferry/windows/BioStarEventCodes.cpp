@@ -5,6 +5,7 @@
 #include "platform/odbc/OdbcQuery.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,6 +66,10 @@ TEventCodes_frm::TEventCodes_frm(QWidget* parent, platform::OdbcQuery& qryEventC
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    clbEventCodes->setFocus();
 
     FormCreate();
 }

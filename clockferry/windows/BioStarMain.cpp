@@ -15,6 +15,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TrayIcon.h"
 
@@ -213,17 +214,17 @@ void Tmain_frm::buildWindow() {
 
 void Tmain_frm::buildMenus() {
     QMenuBar* bar = menuBar();
-    Quit2 = bar->addAction("Quit");
+    Quit2 = bar->addAction("&Quit");
     Quit2->setObjectName("Quit2");
-    Setup1 = bar->addMenu("Setup");
+    Setup1 = bar->addMenu("&Setup");
     Setup1->setObjectName("Setup1");
-    READERSETUP1 = Setup1->addAction("Reader setup");
+    READERSETUP1 = Setup1->addAction("&Reader setup");
     READERSETUP1->setObjectName("READERSETUP1");
-    EventCodes1 = Setup1->addAction("Event Codes");
+    EventCodes1 = Setup1->addAction("&Event Codes");
     EventCodes1->setObjectName("EventCodes1");
-    SYSTEMSETUP1 = Setup1->addAction("System setup");
+    SYSTEMSETUP1 = Setup1->addAction("&System setup");
     SYSTEMSETUP1->setObjectName("SYSTEMSETUP1");
-    Mergeemployees1 = bar->addAction("Merge employees");
+    Mergeemployees1 = bar->addAction("&Merge employees");
     Mergeemployees1->setObjectName("Mergeemployees1");
 
     // The title bar cannot carry an extra button here: the hide button sits at the top
@@ -241,10 +242,10 @@ void Tmain_frm::buildMenus() {
     Version1->setObjectName("Version1");
     Version1->setEnabled(false);
     PopupMenu1->addSeparator();
-    Show1 = PopupMenu1->addAction("Show");
+    Show1 = PopupMenu1->addAction("&Show");
     Show1->setObjectName("Show1");
     PopupMenu1->addSeparator();
-    Quit1 = PopupMenu1->addAction("Quit");
+    Quit1 = PopupMenu1->addAction("&Quit");
     Quit1->setObjectName("Quit1");
 
     connect(Quit2, &QAction::triggered, this, [this] { Quit2Click(); });
@@ -255,6 +256,11 @@ void Tmain_frm::buildMenus() {
     connect(Mergeemployees1, &QAction::triggered, this, [this] { Mergeemployees1Click(); });
     connect(Show1, &QAction::triggered, this, [this] { Show1Click(); });
     connect(CaptionButton1, &QToolButton::clicked, this, [this] { CaptionButton1Click(); });
+
+    // The menus from the keyboard: F10 or Alt, then arrows; Alt and a letter directly. The
+    // letters (Q, S, M) are none of the buttons' (C).
+    ui::enableMenuBarKeys(this);
+    ui::showFocusOnPushButtons(this);
 }
 
 void Tmain_frm::fixSizeAndCentre() {
@@ -565,7 +571,10 @@ bool Tmain_frm::askYesNo(const std::string& text) { return boxes_.question(text)
 
 void Tmain_frm::setRecordsLabel(const std::string& text) { Label1->setText(ui::displayText(text)); }
 
-void Tmain_frm::setProgressMaximum(std::int64_t maximum) { Gauge1->setMaximum(clampToInt(maximum)); }
+void Tmain_frm::setProgressMaximum(std::int64_t maximum) {
+    // A range of 0..0 is drawn as a busy bar: a run that found nothing shows an empty one.
+    Gauge1->setMaximum(std::max(1, clampToInt(maximum)));
+}
 
 void Tmain_frm::setProgressPosition(std::int64_t position) { Gauge1->setValue(clampToInt(position)); }
 

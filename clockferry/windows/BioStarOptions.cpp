@@ -8,12 +8,13 @@
 #include "common/PasswordScrambler.h"
 #include "common/untRegistryStore.h"
 #include "platform/ProgramPaths.h"
-#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "ui/ConnectionStringBox.h"
 #include "ui/ConnectionStringDialog.h"
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxSink.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ using namespace settings;
 
 constexpr int kSmallestDelay = static_cast<int>(kMinimumDelaySeconds);
 constexpr int kLargestDelay = static_cast<int>(kMaximumDelaySeconds);
+// Wide enough for the usual connection string; a longer one widens the dialog to show it whole.
+constexpr int kDialogWidth = 560;
 
 }  // namespace
 
@@ -60,6 +63,7 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     };
     edConnectionString = new QLineEdit(this);
     named(edConnectionString, "edConnectionString");
+    ui::makeConnectionStringBox(edConnectionString, 0);
     Button1 = new QPushButton("...", this);
     named(Button1, "Button1");
     QFont bold = Button1->font();
@@ -107,6 +111,10 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     ui::setStandardGlyph(BitBtn2, QStyle::SP_DialogCancelButton);
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
+    cardPrefix_.emplace(Edit1);
+    punchLoaderPath_.emplace(edPunchloaderLocation);
+    userName_.emplace(edUsername);
+    password_.emplace(edPassword);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -142,7 +150,7 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    setFixedSize(560, sizeHint().height());
+    fitSize();
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -150,6 +158,10 @@ TfrmSytemSetup::TfrmSytemSetup(QWidget* parent, const ClockferryEnvironment& env
     connect(edConnectionString, &QLineEdit::textChanged, this, [this] { ComboBox1Change(); });
     connect(seDelayTime, &QSpinBox::valueChanged, this, [this] { seDelayTimeChange(); });
     connect(edPunchloaderLocationBrowse, &QToolButton::clicked, this, [this] { browsePunchloader(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    edConnectionString->setFocus();
 }
 
 void TfrmSytemSetup::showEvent(QShowEvent* event) {
@@ -163,11 +175,11 @@ void TfrmSytemSetup::showEvent(QShowEvent* event) {
 void TfrmSytemSetup::FormShow() {
     ui::runGuarded(*environment_.boxes, [&] {
         const std::string& settingsPath = environment_.settingsPath;
-        Edit1->setText(ui::fromBytes(readCardPrefix(settingsPath)));
+        cardPrefix_->show(readCardPrefix(settingsPath));
         state_.punchLoader = readPunchLoaderSettings(settingsPath, environment_.programFolder);
         cbRunPunchloader->setChecked(state_.punchLoader.run);
         cbRunPunchloaderMinimized->setChecked(state_.punchLoader.minimized);
-        edPunchloaderLocation->setText(ui::fromBytes(state_.punchLoader.path));
+        punchLoaderPath_->show(state_.punchLoader.path);
         cbbCustomField->setCurrentIndex(common::FindEmployeeNumberField(readEmployeeColumnName(settingsPath)));
         state_.delaySeconds = readDelay(settingsPath);
         seDelayTime->setValue(
@@ -178,8 +190,8 @@ void TfrmSytemSetup::FormShow() {
         common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
                                      environment_.registryRoot, sink);
         store.LoadSettings();
-        edUsername->setText(ui::fromBytes(store.UserName));
-        edPassword->setText(ui::fromBytes(common::UnscramblePassword(store.Password)));
+        userName_->show(store.UserName);
+        password_->show(common::UnscramblePassword(store.Password));
 
         showConnectionString();
         ConnectionStringChanged = false;
@@ -187,18 +199,25 @@ void TfrmSytemSetup::FormShow() {
 }
 
 void TfrmSytemSetup::showConnectionString() {
-    QString masked = ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString()));
     // The box's change event fires only when the text shown really changes.
-    if (masked != edConnectionString->text()) edConnectionString->setText(masked);
+    ui::showConnectionString(edConnectionString, connection_.connectionString());
+    fitSize();
+}
+
+void TfrmSytemSetup::fitSize() {
+    // Nested layouts keep their old measure until the layout is activated again.
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(std::max(kDialogWidth, sizeHint().width()), sizeHint().height());
 }
 
 void TfrmSytemSetup::BitBtn1Click() {
     ui::runGuarded(*environment_.boxes, [&] {
         setResult(0);
         const std::string& settingsPath = environment_.settingsPath;
-        writeCardPrefix(settingsPath, ui::toBytes(Edit1->text()));
+        writeCardPrefix(settingsPath, cardPrefix_->bytes());
         state_.punchLoader = {cbRunPunchloader->isChecked(), cbRunPunchloaderMinimized->isChecked(),
-                              ui::toBytes(edPunchloaderLocation->text())};
+                              punchLoaderPath_->bytes()};
         writePunchLoaderSettings(settingsPath, state_.punchLoader);
         // Without a selection (a stored column outside the twenty, none picked) the stored
         // name is kept: there is no column to write in its place.
@@ -211,9 +230,16 @@ void TfrmSytemSetup::BitBtn1Click() {
         common::TRegistryStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
                                      environment_.registryRoot, sink);
         store.LoadSettings();
-        store.UserName = ui::toBytes(edUsername->text());
-        store.Password = common::ScramblePassword(ui::toBytes(edPassword->text()));
-        store.SaveSettings();
+        store.UserName = userName_->bytes();
+        store.Password = common::ScramblePassword(password_->bytes());
+        if (!store.SaveSettings()) {
+            // A connection file that could not be written has been reported by the store; a
+            // registry key that could not be opened is reported nowhere else. Either way
+            // nothing is saved, and closing would say otherwise.
+            if (!store.keyFailure().empty())
+                environment_.boxes->error("The user name and password have not been saved.\r" + store.keyFailure());
+            return;
+        }
 
         if (ConnectionStringChanged) forgetEventCodes(settingsPath);
         accept();
@@ -232,7 +258,10 @@ void TfrmSytemSetup::Button1Click() {
                 : ui::buildConnectionString(dataLinkParent_, connection_.connectionString(), *environment_.boxes);
         connection_.setConnectionString(built);
         showConnectionString();
-        common::writeConnectionString(environment_.registryRoot, connection_.connectionString());
+        std::string whyNot;
+        if (!common::writeConnectionString(environment_.registryRoot, connection_.connectionString(), whyNot))
+            environment_.boxes->error(
+                "The connection string has not been saved: this run uses it, the next start will not.\r" + whyNot);
     });
 }
 
@@ -245,11 +274,13 @@ void TfrmSytemSetup::seDelayTimeChange() {
 
 void TfrmSytemSetup::browsePunchloader() {
     ui::runGuarded(*environment_.boxes, [&] {
-        // Programs carry no ".exe" here: the filter shows executable files of any name.
+        // Programs carry no ".exe" here, so the programs' filter ("*") lists every file, and
+        // nothing is left out for its permission bits: a loader reached through a link, on a
+        // share or not yet marked executable must still be choosable.
         QFileDialog dialog(this, "Punch Loader location");
+        dialog.setObjectName("PunchLoaderBrowse");
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QString("All programs (*%1)").arg(platform::executableSuffix()));
-        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
         dialog.setDefaultSuffix(QString::fromLatin1(platform::executableSuffix()));
         if (!edPunchloaderLocation->text().isEmpty()) dialog.selectFile(edPunchloaderLocation->text());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

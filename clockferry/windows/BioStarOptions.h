@@ -3,8 +3,11 @@
 // card prefix, the timed delay, the Punch Loader start and the attendance database user
 // name and password, in one place.
 #include "clockferry/windows/ClockferryEnvironment.h"
+#include "ui/StoredText.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -62,12 +65,19 @@ protected:
 private:
     void browsePunchloader();
     void showConnectionString();
+    // The dialog's fixed size, again after the box has widened for a longer string.
+    void fitSize();
 
     const ClockferryEnvironment& environment_;
     ClockferryState& state_;
     platform::OdbcConnection& connection_;
     QWidget* dataLinkParent_;
     bool shown_ = false;
+    // The stored texts as read, given back byte for byte unless edited.
+    std::optional<ui::StoredText> cardPrefix_;
+    std::optional<ui::StoredText> punchLoaderPath_;
+    std::optional<ui::StoredText> userName_;
+    std::optional<ui::StoredText> password_;
 };
 
 }  // namespace clockferry

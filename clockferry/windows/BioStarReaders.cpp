@@ -5,6 +5,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
 
 #include <QComboBox>
@@ -17,10 +18,19 @@ namespace clockferry {
 
 namespace {
 
+// The list items carry the reader number's bytes: a number that is not UTF-8 shows
+// otherwise than it is stored.
+constexpr int kNumberBytesRole = Qt::UserRole;
+
 bool isAllBlank(const std::string& text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) > ' ') return false;
     return true;
+}
+
+std::string itemNumber(const QComboBox* list, int index) {
+    const QByteArray bytes = list->itemData(index, kNumberBytesRole).toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -36,6 +46,11 @@ TfrmReaders::TfrmReaders(QWidget* parent, ReaderTable& readers, std::string iniP
     ReaderList->setObjectName("ReaderList");
     ReaderList->setEditable(true);
     ReaderList->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the number: no completion from the known numbers (typing "10" must
+    // not become "101"), and Enter does not swap the text for a listed number that matches
+    // it only without regard to letter case.
+    ReaderList->setCompleter(nullptr);
+    ReaderList->setDuplicatesEnabled(true);
     ReaderDirection = new QComboBox(this);
     ReaderDirection->setObjectName("ReaderDirection");
     ReaderDirection->addItems({"IN", "OUT", "BOTH"});
@@ -71,6 +86,10 @@ TfrmReaders::TfrmReaders(QWidget* parent, ReaderTable& readers, std::string iniP
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(ReaderList, &QComboBox::editTextChanged, this, [this] { ReaderListChange(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    ReaderList->setFocus();
 }
 
 void TfrmReaders::AddReader(const std::string& number, const std::string& direction) {
@@ -86,7 +105,7 @@ void TfrmReaders::AddReader(const std::string& number, const std::string& direct
                      " readers.");
         return;
     }
-    ReaderList->addItem(ui::fromBytes(number));
+    ReaderList->addItem(ui::fromBytes(number), QByteArray(number.data(), static_cast<qsizetype>(number.size())));
 }
 
 void TfrmReaders::DeleteReader(const std::string& number) {
@@ -126,12 +145,30 @@ void TfrmReaders::FormShow() {
     });
 }
 
+std::string TfrmReaders::currentNumber() const {
+    const int listed = ReaderList->findText(ReaderList->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return listed >= 0 ? itemNumber(ReaderList, listed) : ui::toBytes(ReaderList->currentText());
+}
+
+std::vector<std::string> TfrmReaders::liveNumbers() const {
+    std::vector<std::string> numbers;
+    for (const ReaderRec& entry : readers_.entries())
+        if (!entry.number.empty()) numbers.push_back(entry.number);
+    return numbers;
+}
+
 void TfrmReaders::BitBtn1Click() {
     ui::runGuarded(boxes_, [&] {
-        std::string number = ui::toBytes(ReaderList->currentText());
+        std::string number = currentNumber();
         std::string direction =
             ReaderDirection->currentIndex() < 0 ? std::string() : ui::toBytes(ReaderDirection->currentText());
         if (isAllBlank(number)) return;
+        // Refused here, while the user can still correct it: on close it would fail the write
+        // of the whole section, or overwrite another reader.
+        if (std::string problem = readerNumberProblem(number, liveNumbers()); !problem.empty()) {
+            boxes_.error(problem);
+            return;
+        }
         AddReader(number, direction);
     });
 }
@@ -141,7 +178,7 @@ void TfrmReaders::BitBtn3Click() {
         // Only a number picked from the list is deleted, never one merely typed.
         int picked = ReaderList->currentIndex();
         if (picked < 0 || ReaderList->itemText(picked) != ReaderList->currentText()) return;
-        DeleteReader(ui::toBytes(ReaderList->itemText(picked)));
+        DeleteReader(itemNumber(ReaderList, picked));
         // The number leaves the list at once; the box is emptied rather than showing the
         // next reader, whose direction would otherwise be picked up unasked.
         QSignalBlocker quiet(ReaderList);
@@ -157,24 +194,33 @@ void TfrmReaders::BitBtn2Click() {
 
 void TfrmReaders::ReaderListChange() {
     ui::runGuarded(boxes_, [&] {
-        std::string direction = FindReader(ui::toBytes(ReaderList->currentText()));
+        std::string direction = FindReader(currentNumber());
         if (direction.empty()) return;
         ReaderDirection->setCurrentIndex(ReaderDirection->findText(ui::fromBytes(direction), Qt::MatchExactly));
     });
 }
 
-void TfrmReaders::FormClose() {
+bool TfrmReaders::FormClose() {
+    bool close = true;
     ui::runGuarded(boxes_, [&] {
         std::vector<ReaderSetting> readers;
         for (const ReaderRec& entry : readers_.entries()) readers.push_back({entry.number, entry.direction});
-        writeReaders(iniPath_, readers);
+        try {
+            writeReaders(iniPath_, readers);
+        } catch (const std::exception& failure) {
+            // The file is as it was (one atomic write). Closing now would lose every change
+            // made here without a word; staying open lets the user make the file writable
+            // and close again. The user who cannot is not held: No closes.
+            close = !boxes_.question(std::string(failure.what()) +
+                                     "\r\rThe readers have not been saved. Keep the reader setup open?");
+        }
     });
+    return close;
 }
 
 void TfrmReaders::done(int result) {
-    // Every way of closing writes the table back; a failed write is shown and the dialog
-    // still closes, so that the user is never held in it.
-    FormClose();
+    // Every way of closing writes the table back.
+    if (!FormClose()) return;
     QDialog::done(result);
 }
 

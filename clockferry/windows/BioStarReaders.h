@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -29,7 +30,9 @@ public:
     std::string FindReader(const std::string& number) const;  // empty when unknown
 
     void FormShow();
-    void FormClose();
+    // Writes the table back. True when the dialog may close: the table was written, or the
+    // write failed, the user was told why and chose not to keep the dialog open.
+    bool FormClose();
     void BitBtn1Click();  // Save
     void BitBtn3Click();  // Delete
     void BitBtn2Click();  // Close
@@ -47,6 +50,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The number in ReaderList: the bytes of the listed reader it reads as, else the typed
+    // text in UTF-8.
+    std::string currentNumber() const;
+    std::vector<std::string> liveNumbers() const;
+
     ReaderTable& readers_;
     std::string iniPath_;
     ui::MessageBoxes& boxes_;

@@ -11,6 +11,7 @@
 #include "rostermill/windows/FlatButton.h"
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 
 namespace rostermill {
 
@@ -48,6 +49,10 @@ TfrmCustomFieldSelection::TfrmCustomFieldSelection(std::string iniPath, ui::Mess
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    cbbCustomField->setFocus();
 
     setFixedSize(sizeHint().expandedTo(QSize(330, 110)));
     FormCreate();

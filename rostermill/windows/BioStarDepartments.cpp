@@ -12,6 +12,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 
 namespace rostermill {
 
@@ -39,11 +40,12 @@ QListWidget* makeList(QWidget* parent, const char* name) {
 
 TfrmDepartmentSelection::TfrmDepartmentSelection(std::span<DepartmentRecord> available,
                                                  std::span<const DepartmentRecord> chosen, std::string& departmentList,
-                                                 ui::MessageBoxes& boxes, QWidget* parent)
+                                                 ui::MessageBoxes& boxes, QWidget* parent, StoreList store)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       choice_(available, chosen),
       departmentList_(departmentList),
-      boxes_(boxes) {
+      boxes_(boxes),
+      store_(std::move(store)) {
     setWindowTitle(QStringLiteral("Department Selection"));
 
     SrcLabel = new QLabel(QStringLiteral("Available Departments"), this);
@@ -90,6 +92,10 @@ TfrmDepartmentSelection::TfrmDepartmentSelection(std::span<DepartmentRecord> ava
     connect(dstList, &QListWidget::itemDoubleClicked, this, [this] { ExcludeBtn1Click(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    srcList->setFocus();
 
     setFixedSize(QSize(420, 440));
 }
@@ -182,7 +188,9 @@ void TfrmDepartmentSelection::ExAllBtn1Click() {
 
 void TfrmDepartmentSelection::SpeedButton1Click() {
     ui::runGuarded(boxes_, [&] {
-        departmentList_ = choice_.SaveText();
+        std::string text = choice_.SaveText();
+        if (store_) store_(text);
+        departmentList_ = std::move(text);
         accept();
     });
 }

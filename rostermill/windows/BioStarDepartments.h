@@ -5,6 +5,7 @@
 // lists, hands it the user's selection before every move and shows the result.
 #include <QDialog>
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -22,10 +23,16 @@ namespace rostermill {
 class TfrmDepartmentSelection : public QDialog {
     Q_OBJECT
 public:
+    // Stores the rebuilt department list text; throws when it cannot.
+    using StoreList = std::function<void(const std::string& departmentList)>;
+
     // available and chosen are the program-wide department tables; Save rebuilds
-    // departmentList (the program-wide department list text) from the chosen list.
+    // departmentList (the program-wide department list text) from the chosen list, hands it
+    // to store and ends with OK once it is stored. A store that fails is shown and keeps the
+    // dialog open with departmentList unchanged, so that the user's choice is not lost.
     TfrmDepartmentSelection(std::span<DepartmentRecord> available, std::span<const DepartmentRecord> chosen,
-                            std::string& departmentList, ui::MessageBoxes& boxes, QWidget* parent = nullptr);
+                            std::string& departmentList, ui::MessageBoxes& boxes, QWidget* parent = nullptr,
+                            StoreList store = {});
 
     QLabel* SrcLabel;
     QListWidget* srcList;
@@ -63,6 +70,7 @@ private:
     DepartmentChoice choice_;
     std::string& departmentList_;
     ui::MessageBoxes& boxes_;
+    StoreList store_;
 };
 
 }  // namespace rostermill

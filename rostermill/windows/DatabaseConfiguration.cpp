@@ -10,13 +10,22 @@
 #include <QVBoxLayout>
 
 #include "common/BioStarConnectionString.h"
-#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/FlatButton.h"
-#include "ui/DisplayText.h"
+#include "ui/ConnectionStringBox.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 
 namespace rostermill {
+
+namespace {
+
+// The box's width for a short string; a longer one widens the dialog to show it whole.
+constexpr int kBoxWidth = 320;
+constexpr int kDialogWidth = 480;
+constexpr int kDialogHeight = 110;
+
+}  // namespace
 
 TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std::string registryRoot,
                                        ui::MessageBoxes& boxes, ConnectionStringBuilder builder, QWidget* builderParent,
@@ -33,7 +42,7 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edConnectionString = new QLineEdit(this);
     edConnectionString->setObjectName(QStringLiteral("edConnectionString"));
-    edConnectionString->setMinimumWidth(320);
+    ui::makeConnectionStringBox(edConnectionString, kBoxWidth);
     Label3->setBuddy(edConnectionString);
     Button1 = new QPushButton(QStringLiteral("..."), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -66,7 +75,18 @@ TfrmDatabaseConfig::TfrmDatabaseConfig(platform::OdbcConnection& connection, std
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
 
-    setFixedSize(sizeHint().expandedTo(QSize(480, 110)));
+    ui::showFocusOnPushButtons(this);
+    // Tab starts in the first field, whatever the window system gives focus to first.
+    edConnectionString->setFocus();
+
+    fitSize();
+}
+
+void TfrmDatabaseConfig::fitSize() {
+    // Nested layouts keep their old measure until the layout is activated again.
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(QSize(kDialogWidth, kDialogHeight)));
 }
 
 void TfrmDatabaseConfig::showEvent(QShowEvent* event) {
@@ -79,8 +99,8 @@ void TfrmDatabaseConfig::FormShow() {
 }
 
 void TfrmDatabaseConfig::showConnectionString() {
-    edConnectionString->setText(ui::fromBytes(platform::maskConnectionStringPasswords(connection_.connectionString())));
-    edConnectionString->setCursorPosition(0);  // the driver and server, not the tail, in view
+    ui::showConnectionString(edConnectionString, connection_.connectionString());
+    fitSize();
 }
 
 void TfrmDatabaseConfig::Button1Click() {
@@ -94,9 +114,13 @@ void TfrmDatabaseConfig::Button1Click() {
 
 void TfrmDatabaseConfig::BitBtn1Click() {
     ui::runGuarded(boxes_, [&] {
-        // A key that cannot be opened or created writes nothing and still ends with OK; a value
-        // that cannot be written throws, the guard shows it, and the dialog stays open.
-        common::writeConnectionString(registryRoot_, connection_.connectionString());
+        // Whatever stops the write (a key that cannot be opened or created, a value that cannot
+        // be written) is said, and the dialog stays open: closing would look like a save.
+        std::string whyNot;
+        if (!common::writeConnectionString(registryRoot_, connection_.connectionString(), whyNot)) {
+            boxes_.error("The connection string has not been saved.\r" + whyNot);
+            return;
+        }
         accept();
     });
 }

@@ -43,7 +43,7 @@ public:
     // gives it the result.
     void Button1Click();
     // Save: writes the main window's string (never the box's text) to the registry value in
-    // its protected form and ends with OK, also when the key could not be opened.
+    // its protected form and ends with OK; when it cannot be written, says why and stays open.
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -52,6 +52,8 @@ protected:
 
 private:
     void showConnectionString();
+    // The dialog's fixed size, again after the box has widened for a longer string.
+    void fitSize();
 
     platform::OdbcConnection& connection_;
     std::string registryRoot_;

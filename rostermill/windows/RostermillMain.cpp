@@ -39,6 +39,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
 
 namespace rostermill {
@@ -152,13 +153,13 @@ void Tmain_frm::buildWindow() {
     layout->addWidget(Panel1);
     setCentralWidget(client);
 
-    Setup1 = menuBar()->addMenu(QStringLiteral("Setup"));
+    Setup1 = menuBar()->addMenu(QStringLiteral("&Setup"));
     Setup1->setObjectName(QStringLiteral("Setup1"));
-    DatabaseSetup1 = Setup1->addAction(QStringLiteral("Database"));
+    DatabaseSetup1 = Setup1->addAction(QStringLiteral("&Database"));
     DatabaseSetup1->setObjectName(QStringLiteral("DatabaseSetup1"));
-    DEPARTMENTS1 = Setup1->addAction(QStringLiteral("Departments"));
+    DEPARTMENTS1 = Setup1->addAction(QStringLiteral("De&partments"));
     DEPARTMENTS1->setObjectName(QStringLiteral("DEPARTMENTS1"));
-    EmployeeNumberField1 = Setup1->addAction(QStringLiteral("Employee Number Field"));
+    EmployeeNumberField1 = Setup1->addAction(QStringLiteral("&Employee Number Field"));
     EmployeeNumberField1->setObjectName(QStringLiteral("EmployeeNumberField1"));
 
     Timer1 = new QTimer(this);
@@ -174,6 +175,11 @@ void Tmain_frm::buildWindow() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+    // The menu from the keyboard: F10 or Alt, then arrows; Alt+S directly. S is none of the
+    // buttons' letters (M, C).
+    ui::enableMenuBarKeys(this);
+    ui::showFocusOnPushButtons(this);
 }
 
 bool Tmain_frm::autoMode() const { return environment_.runMode() == common::RunMode::Auto; }
@@ -309,8 +315,11 @@ void Tmain_frm::DEPARTMENTS1Click() {
         }
         DialogScope scope(*this);
         auto& s = *state_;
-        auto dialog = std::make_unique<TfrmDepartmentSelection>(s.AvailableDepartments, s.ChosenDepartments,
-                                                                s.DepartmentList, boxes(), this);
+        // The dialog's Save stores the list itself, so that a file that cannot be written
+        // keeps it open with the choice the user made.
+        auto dialog = std::make_unique<TfrmDepartmentSelection>(
+            s.AvailableDepartments, s.ChosenDepartments, s.DepartmentList, boxes(), this,
+            [this](const std::string& list) { writeDepartmentList(environment_.settingsPath, list); });
         for (auto& department : s.AvailableDepartments) department = DepartmentRecord{};
 
         qryBioStarDepartments.close();
@@ -332,10 +341,7 @@ void Tmain_frm::DEPARTMENTS1Click() {
         PairDepartments(s.ChosenDepartments, kDepartmentTableSize - 1, s.ChosenCount, s.ListPieces,
                         kDepartmentTableSize - 1, s.PieceCount);
 
-        if (dialog->exec() == QDialog::Accepted) {
-            writeDepartmentList(environment_.settingsPath, s.DepartmentList);
-            s.DepartmentList = readDepartmentList(environment_.settingsPath);
-        }
+        if (dialog->exec() == QDialog::Accepted) s.DepartmentList = readDepartmentList(environment_.settingsPath);
         qryBioStarDepartments.close();
         ADOConnection1.close();
     });
@@ -362,7 +368,10 @@ void Tmain_frm::showError(const std::string& text) { boxes().error(platform::mas
 
 void Tmain_frm::setRecordsLabel(const std::string& text) { Label1->setText(ui::displayText(text)); }
 
-void Tmain_frm::setProgressMaximum(std::int64_t maximum) { Gauge1->setMaximum(clampToInt(maximum)); }
+void Tmain_frm::setProgressMaximum(std::int64_t maximum) {
+    // A range of 0..0 is drawn as a busy bar: a run that found nothing shows an empty one.
+    Gauge1->setMaximum(std::max(1, clampToInt(maximum)));
+}
 
 void Tmain_frm::setProgressPosition(std::int64_t position) { Gauge1->setValue(clampToInt(position)); }
 

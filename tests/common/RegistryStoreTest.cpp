@@ -268,6 +268,19 @@ TEST_F(RegistryStore, ClockferrySavesItsKeysInOrderAndKeepsExistingLinesInPlace)
     EXPECT_TRUE(messages.errors.empty());
 }
 
+TEST_F(RegistryStore, AKeyThatCannotBeCreatedWritesNothingSaysNothingAndTellsWhy) {
+    std::filesystem::create_directories(keyFile(Clockferry));  // a folder where the key file belongs
+    auto s = store(Clockferry);
+    s.UserName = "CLOCK";
+    EXPECT_FALSE(s.SaveSettings());
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_NE(s.keyFailure().find(keyFile(Clockferry)), std::string::npos) << s.keyFailure();
+
+    std::filesystem::remove(keyFile(Clockferry));
+    EXPECT_TRUE(s.SaveSettings());
+    EXPECT_EQ(s.keyFailure(), "");
+}
+
 TEST_F(RegistryStore, PathSavedAfterALoadEndsWithItsSeparator) {
     writeConnectionFile(Rostermill, "[Connection]\r\nDatabase Path=E:\\HW\r\n");
     auto s = store(Rostermill);
@@ -661,8 +674,11 @@ int saveReadOnlyFile(void* argument) {
     if (s.UserName != "OLD") return 2;
     s.UserName = "NEW";
     s.Password = common::ScramblePassword("new");
-    s.SaveSettings();
-    if (messages.errors != std::vector<std::string>{"Could not update " + job->folder + "Doorlog.con"}) return 3;
+    if (s.SaveSettings()) return 3;
+    const std::string file = job->folder + "Doorlog.con";
+    if (messages.errors != std::vector<std::string>{"Could not update " + file + "\rCannot write file \"" + file +
+                                                    "\": Permission denied"})
+        return 4;
     return 0;
 }
 

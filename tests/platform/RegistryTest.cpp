@@ -341,9 +341,14 @@ struct OpenArgs {
     bool create;
 };
 
+// 0 when the key opened, 1 when it did not and the reason names the place and the system's
+// reason, 2 when it did not and the reason says less.
 int openInChild(void* argument) {
     auto* args = static_cast<OpenArgs*>(argument);
-    return RegistryKey::open(args->root, "Software\\K", args->create) ? 0 : 1;
+    std::string whyNot;
+    if (RegistryKey::open(args->root, "Software\\K", args->create, whyNot)) return 0;
+    const bool named = whyNot.find(args->root + "/Software") != std::string::npos;
+    return named && whyNot.find("Permission denied") != std::string::npos ? 1 : 2;
 }
 
 TEST_P(RegistryRights, FullAccessNeedsWritableFileAndFolder) {

@@ -28,4 +28,20 @@ bool fileExists(const std::string& path);
 // permissions count even when the tests run as root. Returns the child's exit status.
 int runUnprivileged(int (*body)(void*), void* argument);
 
+// Makes a file immutable (as chattr +i does) for as long as this object lives: nobody, root
+// included, may then write, replace or remove it. held() is false where the file system or
+// the process's rights do not allow it.
+class Immutable {
+public:
+    explicit Immutable(std::string path);
+    ~Immutable();
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::string path_;
+    bool held_ = false;
+};
+
 }  // namespace testing_support

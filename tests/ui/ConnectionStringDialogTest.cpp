@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
+#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/ConnectionTest.h"
 #include "platform/odbc/OdbcCatalog.h"
 #include "tests/support/EventWaiting.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 #include "ui/ConnectionStringDialog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -80,7 +86,7 @@ TEST_F(ConnectionStringDialogTest, ShowsThePasswordOnlyMasked) {
     ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db;PWD=" + secret, boxes, kDrivers, kDataSources);
     auto* password = child<QLineEdit>(&dialog, "passwordEdit");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    const QString preview = child<QLineEdit>(&dialog, "previewEdit")->text();
+    const QString preview = child<QPlainTextEdit>(&dialog, "previewEdit")->toPlainText();
     EXPECT_EQ(preview, "DRIVER={SQLite3};DATABASE=a.db;PWD=********");
     for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
         if (edit != password && edit->echoMode() == QLineEdit::Normal) {
@@ -93,12 +99,26 @@ TEST_F(ConnectionStringDialogTest, ShowsThePasswordOnlyMasked) {
     EXPECT_FALSE(dialog.windowTitle().contains(QString::fromStdString(secret)));
 }
 
+// The preview holds the whole string, wrapped: nothing scrolls out of sight.
+TEST_F(ConnectionStringDialogTest, ThePreviewShowsALongStringWhole) {
+    const std::string initial =
+        "DRIVER={ODBC Driver 17 for SQL Server};SERVER=tcp:biostar.example.local,1433;DATABASE=BioStar;"
+        "UID=biostar_reader;PWD=secret;Encrypt=yes;TrustServerCertificate=yes;ApplicationIntent=ReadOnly";
+    ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
+    dialog.show();
+    auto* preview = child<QPlainTextEdit>(&dialog, "previewEdit");
+    EXPECT_EQ(preview->toPlainText().toStdString(), platform::maskConnectionStringPasswords(initial));
+    EXPECT_TRUE(preview->isReadOnly());
+    EXPECT_EQ(preview->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(preview->verticalScrollBar()->maximum(), 0) << "every line in view";
+}
+
 TEST_F(ConnectionStringDialogTest, SwitchingToADataSourceDropsTheDriver) {
     ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db", boxes, kDrivers, kDataSources);
     child<QRadioButton>(&dialog, "dataSourceChoice")->setChecked(true);
     child<QComboBox>(&dialog, "dataSourceBox")->setCurrentIndex(1);
     EXPECT_EQ(dialog.connectionString(), "DSN=Archive;DATABASE=a.db");
-    EXPECT_EQ(child<QLineEdit>(&dialog, "previewEdit")->text(), "DSN=Archive;DATABASE=a.db");
+    EXPECT_EQ(child<QPlainTextEdit>(&dialog, "previewEdit")->toPlainText(), "DSN=Archive;DATABASE=a.db");
 }
 
 TEST_F(ConnectionStringDialogTest, OkReturnsTheComposedString) {
@@ -161,6 +181,61 @@ TEST_F(ConnectionTestButton, ShowsTheDriversMessageOnFailure) {
     EXPECT_EQ(box.text.find("TopSecret"), std::string::npos);
 }
 
+// A SQLite database that is not there is reported, never created (the driver would make an
+// empty one): a misspelt file name, or a folder that does not exist.
+struct MissingDatabaseCase {
+    const char* name;
+    const char* relativePath;
+};
+
+class MissingSqliteDatabase : public ConnectionTestButton, public ::testing::WithParamInterface<MissingDatabaseCase> {};
+
+TEST_P(MissingSqliteDatabase, IsReportedByNameAndNotCreated) {
+    testing_support::writeFile(folder.file("BioStar.db"), "");
+    const std::string database = folder.file(GetParam().relativePath);
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=" + database, boxes);
+    dialog.testConnectionClicked();
+    EXPECT_EQ(boxes.shown(), (std::vector<testing_support::ShownBox>{
+                                 {BoxKind::Error, "Test connection failed: " + database + " does not exist"}}));
+    EXPECT_FALSE(testing_support::fileExists(database));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MissingSqliteDatabase,
+                         ::testing::Values(MissingDatabaseCase{"MisspeltName", "BioStra.db"},
+                                           MissingDatabaseCase{"MissingFolder", "no/such/folder/BioStar.db"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A database the driver cannot open is named in the box, before the driver's own words.
+struct UnopenedCase {
+    const char* name;
+    std::string connection;  // "<folder>" stands for the test's folder
+    std::string named;
+};
+
+class UnopenedDatabase : public ConnectionTestButton, public ::testing::WithParamInterface<UnopenedCase> {};
+
+TEST_P(UnopenedDatabase, IsNamedInTheBox) {
+    std::string connection = GetParam().connection;
+    std::string named = GetParam().named;
+    for (std::string* text : {&connection, &named})
+        if (auto at = text->find("<folder>"); at != std::string::npos) text->replace(at, 8, folder.path());
+    ConnectionStringDialog dialog(connection, boxes);
+    dialog.testConnectionClicked();
+    ASSERT_EQ(boxes.texts(BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(BoxKind::Error).front();
+    const std::string opening = "Test connection failed: " + named + " could not be opened.\n";
+    EXPECT_EQ(text.rfind(opening, 0), 0u) << text;
+    EXPECT_GT(text.size(), opening.size()) << "the driver's message follows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, UnopenedDatabase,
+    ::testing::Values(UnopenedCase{"SqliteFolderInsteadOfAFile", "DRIVER={SQLite3};Database=<folder>", "<folder>"},
+                      UnopenedCase{"Server", "DRIVER={No Such Driver};SERVER=db01;DATABASE=BioStar;PWD=x",
+                                   "server db01, database BioStar"},
+                      UnopenedCase{"DataSource", "DSN=NoSuchSource", "data source NoSuchSource"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ConnectionTestButtonWithRealBoxes, ShowsTheAnswerOverTheBuilder) {
     QWidget window;
     ui::QtMessageBoxes boxes(&window);
@@ -182,4 +257,33 @@ TEST(TestConnection, NeverPrompts) {
     const platform::ConnectionTestResult result = platform::testConnection("DSN=NoSuchSource");
     EXPECT_FALSE(result.succeeded);
     EXPECT_FALSE(result.message.empty());
+}
+
+// A string whose fields hold bytes that are not UTF-8 (a Latin-1 path, user and password):
+// OK without an edit gives them back byte for byte; an edited field comes back in UTF-8.
+TEST_F(ConnectionStringDialogTest, FieldsKeepTheirBytesUnlessEdited) {
+    const std::string initial = "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=j\xF6rg;PWD=pa\xE9ss;Opt=\xA3";
+    ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
+    EXPECT_EQ(dialog.connectionString(), initial);
+    child<QLineEdit>(&dialog, "userEdit")->setText(QString::fromUtf8("J\xC3\xB6rg"));
+    EXPECT_EQ(dialog.connectionString(),
+              "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=J\xC3\xB6rg;PWD=pa\xE9ss;Opt=\xA3");
+}
+
+TEST_F(ConnectionStringDialogTest, ADriverNameNotInTheListKeepsItsBytes) {
+    const std::string initial = "DRIVER={Pilote \xE9tendu};DATABASE=x";
+    ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
+    EXPECT_EQ(dialog.connectionString(), initial);
+    child<QComboBox>(&dialog, "driverBox")->setCurrentIndex(0);
+    EXPECT_EQ(dialog.connectionString(), "DRIVER={SQLite3};DATABASE=x");
+}
+
+TEST_F(ConnectionStringDialogTest, StartsInItsFirstFieldAndEveryButtonShowsFocus) {
+    ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db", boxes, kDrivers, kDataSources);
+    ASSERT_TRUE(testing_support::activate(&dialog));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "driverChoice");
+    for (QAbstractButton* button : testing_support::focusableButtons(&dialog))
+        EXPECT_TRUE(testing_support::showsFocus(button)) << button->text().toStdString();
+    dialog.hide();
 }

@@ -6,9 +6,15 @@
 #include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TextFit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+
+#include <algorithm>
 
 using testing_support::BoxKind;
 using testing_support::ShownBox;
@@ -153,4 +159,56 @@ TEST(QtMessageBoxes, OutlivesItsParent) {
         box->button(QMessageBox::Ok)->click();
     });
     boxes.error("still shown");
+}
+
+// Long texts break at blanks only: Qt's own wrapping would also break after a "/", cutting
+// a path after its first folder.
+struct BreakCase {
+    const char* name;
+    QString text;
+    QStringList lines;
+};
+
+class BreakAtBlanks : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakAtBlanks, BreaksLongLinesAtBlanksAndKeepsLongWordsWhole) {
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QString(30, 'x'));
+    EXPECT_EQ(ui::breakAtBlanks(GetParam().text, metrics, width), GetParam().lines.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BreakAtBlanks,
+    ::testing::Values(BreakCase{"ShortStaysAsItIs", "   Exported : 5", {"   Exported : 5"}},
+                      BreakCase{"LineBreaksKept", "a b\nc", {"a b", "c"}},
+                      BreakCase{"LongPathKeptWholeOnALineOfItsOwn",
+                                "Error opening database [/srv/hourwise/data/sites/north/HOURWISE.FDB] now",
+                                {"Error opening database", "[/srv/hourwise/data/sites/north/HOURWISE.FDB]", "now"}},
+                      BreakCase{"WordsFillLines",
+                                "xxxxxxxxxx xxxxxxxxxx xxxxxxxxxx xxxxxxxxxx",
+                                {"xxxxxxxxxx xxxxxxxxxx", "xxxxxxxxxx xxxxxxxxxx"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QtMessageBoxesTest, AnErrorWithALongPathShowsThePathWholeOnOneLine) {
+    const std::string path = "/srv/hourwise/data/sites/north-east-warehouse/attendance/HOURWISE_MAIN.FDB";
+    const std::string text = "Error opening database [I/O error during \"open\" operation for file \"" + path +
+                             "\"\rError while trying to open file\rNo such file or directory]";
+    QStringList lines;
+    bool wrapped = true;
+    bool clipped = true;
+    testing_support::whenShown<QMessageBox>([&](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        lines = label->text().split('\n');
+        wrapped = label->wordWrap();
+        clipped = label->width() < label->sizeHint().width() || box->width() < box->sizeHint().width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxes.error(text);
+    EXPECT_FALSE(wrapped);
+    EXPECT_FALSE(clipped);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.contains(QString::fromStdString(path));
+    })) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.join(' ').simplified(), ui::displayText(text).replace('\n', ' ').simplified());
 }

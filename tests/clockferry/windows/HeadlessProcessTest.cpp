@@ -52,7 +52,7 @@ const HeadlessCase kHeadlessCases[] = {
                  "Clockferry: Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003; "
                  "Punch Loader not started; "},
     HeadlessCase{"NoConnectionString", [](ClockferryDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
-                 2, "Clockferry: Error: no BioStar connection string can be read: the key file \""},
+                 2, "Clockferry: Error: no BioStar connection string can be read: Cannot open folder \""},
     HeadlessCase{"NoReader",
                  [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).eraseSection("Readers"); }, 2,
                  "Clockferry: Error: You have to setup at least one reader"},
@@ -97,7 +97,10 @@ TEST(HeadlessAuto, ASettingsFolderThisAccountMayOnlyReadIsAnErrorNotADialog) {
     const auto end = deployment.run({"AUTO"}, {}, 20000);
     ASSERT_TRUE(end.finished) << end.standardError;
     EXPECT_EQ(end.exitCode, 2) << end.standardError;
-    EXPECT_NE(end.standardError.find("this account may not change the key"), std::string::npos) << end.standardError;
+    EXPECT_NE(end.standardError.find("no BioStar connection string can be read: Cannot write file \"" +
+                                     deployment.registryRoot()),
+              std::string::npos)
+        << end.standardError;
 }
 
 TEST(HeadlessTimed, AFailedRunIsLoggedAndTheCountdownGoesOn) {

@@ -304,6 +304,17 @@ TEST_F(MainWindow, InteractiveRunShowsFinishedAndTurnsCancelIntoClose) {
     EXPECT_TRUE(form.isVisible());
 }
 
+// The usual timed run finds nothing new: the bar shows empty, not busy (Qt draws a range
+// of 0..0 as a busy bar).
+TEST_F(MainWindow, ARunThatFindsNothingLeavesAnEmptyBar) {
+    ini().writeInteger("Data File", "Last ID", 1002);
+    auto& form = open({"NOW"});
+    form.BitBtn1Click();
+    EXPECT_EQ(form.Label1->text(), "Records to process = 0");
+    EXPECT_LT(form.Gauge1->minimum(), form.Gauge1->maximum());
+    EXPECT_EQ(form.Gauge1->value(), form.Gauge1->minimum());
+}
+
 TEST_F(MainWindow, AnUnknownWordRunsQuietly) {
     auto& form = open({"NOW"});
     form.BitBtn1Click();

@@ -2,20 +2,25 @@
 
 #include "clockferry/run/ReaderTable.h"
 #include "platform/IniFile.h"
+#include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using clockferry::TfrmReaders;
+using testing_support::BoxKind;
 
 class ReadersDialog : public ::testing::Test {
 protected:
@@ -164,5 +169,106 @@ TEST_F(ReadersDialog, AFullTableRefusesANewReaderWithAMessage) {
     save("7", "OUT");  // a known reader still changes
     EXPECT_EQ(dialog->FindReader("7"), "OUT");
 }
+
+TEST_F(ReadersDialog, TypingANumberThatBeginsAnotherKeepsWhatWasTyped) {
+    writeReaders({"101=IN"});
+    open();
+    // Completion works on the box that has the keyboard, as it does for a user.
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->ReaderList->setFocus();
+    QTest::keyClicks(dialog->ReaderList->lineEdit(), "10");
+    EXPECT_EQ(dialog->ReaderList->currentText(), "10");
+    QTest::keyClick(dialog->ReaderList->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog->ReaderList->currentText(), "10");
+    direction("OUT");
+    dialog->BitBtn1Click();
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"101=IN", "10=OUT"}));
+}
+
+TEST_F(ReadersDialog, EnterDoesNotSwapATypedNumberForOneOfAnotherLetterCase) {
+    writeReaders({"A1=IN"});
+    open();
+    QTest::keyClicks(dialog->ReaderList->lineEdit(), "a1");
+    QTest::keyClick(dialog->ReaderList->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog->ReaderList->currentText(), "a1");
+}
+
+// Numbers the settings file cannot hold as a key of their own are refused at Save, naming
+// them; the readers saved after one are all written when the dialog closes.
+struct RefusedNumberCase {
+    const char* name;
+    const char* number;
+    const char* reason;
+};
+
+class ReadersDialogRefusal : public ReadersDialog, public ::testing::WithParamInterface<RefusedNumberCase> {};
+
+TEST_P(ReadersDialogRefusal, IsRefusedAtSaveAndLosesNoOtherReader) {
+    open();
+    save(GetParam().number, "OUT");
+    ASSERT_EQ(boxes.texts(BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(BoxKind::Error).front();
+    EXPECT_NE(text.find("\"" + std::string(GetParam().number) + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+    EXPECT_EQ(dialog->FindReader(GetParam().number), "");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"542", "17"}));
+    save("99", "IN");
+    dialog->BitBtn2Click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=IN", "99=IN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ReadersDialogRefusal,
+                         ::testing::Values(RefusedNumberCase{"HoldsAnEqualsSign", "5=6", "'='"},
+                                           RefusedNumberCase{"BeginsLikeASection", "[5", "'['"},
+                                           RefusedNumberCase{"BeginsLikeAComment", ";5", "';'"},
+                                           RefusedNumberCase{"BeginsLikeASectionAfterBlanks", "  [5", "'['"},
+                                           RefusedNumberCase{"ReadsBackAsAnotherReader", " 17 ", "reader \"17\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReadersDialog, ANumberThatIsNotUtf8IsFoundChangedAndDeletedByItsBytes) {
+    writeReaders({"7\xE9=IN", "8\xE9=OUT"});
+    open();
+    dialog->ReaderList->setCurrentIndex(0);
+    EXPECT_EQ(directionShown(), "IN");
+    direction("BOTH");
+    dialog->BitBtn1Click();
+    dialog->ReaderList->setCurrentIndex(1);
+    dialog->BitBtn3Click();
+    dialog->BitBtn2Click();
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"7\xE9=BOTH"}));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+class ReadersDialogUnwritable : public ReadersDialog, public ::testing::WithParamInterface<bool> {};
+
+// The settings file cannot be written when the dialog closes (here a folder stands at its
+// path, which root cannot write either): the user is told why and asked whether to stay.
+TEST_P(ReadersDialogUnwritable, SaysSoAndStaysOpenUnlessTheUserChoosesToLeave) {
+    const bool stay = GetParam();
+    open();
+    save("9", "IN");
+    std::filesystem::remove(ini());
+    std::filesystem::create_directory(ini());
+    boxes.answerNext(stay);
+    dialog->BitBtn2Click();
+    ASSERT_EQ(boxes.texts(BoxKind::Question).size(), 1u);
+    const std::string text = boxes.texts(BoxKind::Question).front();
+    EXPECT_NE(text.find(ini()), std::string::npos) << text;
+    EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
+    EXPECT_NE(text.find("The readers have not been saved"), std::string::npos) << text;
+    EXPECT_EQ(dialog->isVisible(), stay);
+    if (!stay) return;
+
+    std::filesystem::remove(ini());  // the user makes the file writable and closes again
+    dialog->BitBtn2Click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(storedReaders(), (std::vector<std::string>{"542=OUT", "17=IN", "9=IN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReadersDialogUnwritable, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "KeepOpen" : "Leave"; });
 
 }  // namespace

@@ -7,18 +7,27 @@
 #include "platform/IniFile.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "tests/support/EventWaiting.h"
+#include "tests/support/OnScreen.h"
+#include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
+#include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -164,6 +173,73 @@ TEST_F(SystemSetupDialog, SaveWithoutChangesKeepsTheEventCodesAndThePassword) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// Stored texts that are not UTF-8 (a Latin-1 site): shown as well as a box can, and saved
+// back byte for byte unless the user edits them; an edited one is saved as typed, in UTF-8.
+class SystemSetupStoredText;
+
+struct StoredTextCase {
+    const char* name;
+    std::string bytes;
+    void (*store)(SystemSetupStoredText&, const std::string&);
+    std::string (*stored)(SystemSetupStoredText&);
+    QLineEdit* (*box)(TfrmSytemSetup&);
+};
+
+class SystemSetupStoredText : public SystemSetupDialog, public ::testing::WithParamInterface<StoredTextCase> {
+public:
+    static void storeCardPrefix(SystemSetupStoredText& test, const std::string& bytes) {
+        test.ini().writeString("Interface", "Card Prefix", bytes);
+    }
+    static std::string storedCardPrefix(SystemSetupStoredText& test) {
+        return test.ini().readString("Interface", "Card Prefix", "<missing>");
+    }
+    static void storePath(SystemSetupStoredText& test, const std::string& bytes) {
+        test.ini().writeString("Interface", "Punch Loader path", bytes);
+    }
+    static std::string storedPath(SystemSetupStoredText& test) {
+        return test.ini().readString("Interface", "Punch Loader path", "<missing>");
+    }
+    static void storeUser(SystemSetupStoredText& test, const std::string& bytes) {
+        test.storeCredentials(bytes, "pa55");
+    }
+    static std::string storedUser(SystemSetupStoredText& test) { return test.loadStore()->UserName; }
+    static void storePassword(SystemSetupStoredText& test, const std::string& bytes) {
+        test.storeCredentials("CLERK", bytes);
+    }
+    static std::string storedPassword(SystemSetupStoredText& test) {
+        return common::UnscramblePassword(test.loadStore()->Password);
+    }
+};
+
+TEST_P(SystemSetupStoredText, SaveKeepsTheBytesReadUnlessTheFieldIsEdited) {
+    const StoredTextCase& field = GetParam();
+    field.store(*this, field.bytes);
+    auto& form = open();
+    form.BitBtn1Click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(field.stored(*this), field.bytes) << "saved without an edit";
+
+    auto& again = open();
+    field.box(again)->setText(field.box(again)->text() + QString::fromUtf8("\xc3\x9c"));  // an appended "Ü"
+    again.BitBtn1Click();
+    EXPECT_EQ(field.stored(*this), ui::toBytes(ui::fromBytes(field.bytes) + QString::fromUtf8("\xc3\x9c")))
+        << "saved after an edit: the box's text in UTF-8";
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SystemSetupStoredText,
+    ::testing::Values(
+        StoredTextCase{"CardPrefix", "9\xA3", &SystemSetupStoredText::storeCardPrefix,
+                       &SystemSetupStoredText::storedCardPrefix, [](TfrmSytemSetup& f) { return f.Edit1; }},
+        StoredTextCase{"PunchLoaderPath", "/opt/caf\xE9/Punchloader", &SystemSetupStoredText::storePath,
+                       &SystemSetupStoredText::storedPath, [](TfrmSytemSetup& f) { return f.edPunchloaderLocation; }},
+        StoredTextCase{"UserName", "j\xF6rg", &SystemSetupStoredText::storeUser, &SystemSetupStoredText::storedUser,
+                       [](TfrmSytemSetup& f) { return f.edUsername; }},
+        StoredTextCase{"Password", "pa\xE9ss", &SystemSetupStoredText::storePassword,
+                       &SystemSetupStoredText::storedPassword, [](TfrmSytemSetup& f) { return f.edPassword; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
     auto& form = open();
     form.Edit1->setText("12345");
@@ -186,16 +262,38 @@ TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
     EXPECT_EQ(common::UnscramblePassword(loadStore()->Password), "masterkey");
 }
 
-TEST_F(SystemSetupDialog, TypingInTheConnectionBoxAndSavingRemovesTheEventCodesOnly) {
+// The box is read-only: typing in it changes nothing (a typed string would be stored
+// nowhere), its tooltip points to the builder, and saving keeps the event codes.
+TEST_F(SystemSetupDialog, TheConnectionBoxTakesNoTypingAndPointsToTheBuilder) {
     auto& form = open();
     const QString before = form.edConnectionString->text();
-    form.edConnectionString->insert("x");
-    form.edConnectionString->setText(before);
-    EXPECT_TRUE(form.ConnectionStringChanged);
+    EXPECT_TRUE(form.edConnectionString->isReadOnly());
+    EXPECT_TRUE(form.edConnectionString->toolTip().contains("\"...\" button"))
+        << form.edConnectionString->toolTip().toStdString();
+    QTest::keyClicks(form.edConnectionString, "Driver=Typed;");
+    EXPECT_EQ(form.edConnectionString->text(), before);
+    EXPECT_FALSE(form.ConnectionStringChanged);
     form.BitBtn1Click();
-    EXPECT_EQ(eventCodes(), "<missing>");
+    EXPECT_EQ(eventCodes(), "43,44");
     EXPECT_EQ(connection.connectionString(), kConnection);
-    EXPECT_EQ(common::readConnectionString(registryRoot()), "");  // the typed text is stored nowhere
+}
+
+// A string longer than the box was made for shows whole: the dialog widens its box rather
+// than cut the string. One longer than the screen allows is carried whole by the tooltip.
+TEST_F(SystemSetupDialog, ALongConnectionStringShowsWholeOrInTheTooltip) {
+    connection.setConnectionString("DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db");
+    auto& form = open();
+    EXPECT_TRUE(testing_support::showsWholeText(form.edConnectionString));
+
+    const std::string veryLong =
+        "Driver={ODBC Driver 18 for SQL Server};Server=tcp:biostar.example.local,1433;Database=BioStar;"
+        "UID=biostar_reader;PWD=secret;Encrypt=yes;TrustServerCertificate=yes;";
+    connection.setConnectionString(veryLong);
+    auto& again = open();
+    const QString tip = again.edConnectionString->toolTip();
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(platform::maskConnectionStringPasswords(veryLong))))
+        << tip.toStdString();
+    EXPECT_FALSE(tip.contains("secret"));
 }
 
 TEST_F(SystemSetupDialog, BuildingAStringThenCancellingKeepsItInConnectionAndRegistry) {
@@ -247,6 +345,93 @@ TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+}
+
+// Where the user name and password live cannot be written, the dialog says what and why
+// and stays open: a folder stands where the registry key's file belongs (root cannot get
+// past that either) ...
+TEST_F(SystemSetupDialog, AStoreKeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
+    std::filesystem::create_directories(registryRoot() + "/Software/Pelkor/Crewlink.reg");
+    auto& form = open();
+    boxes.clearShown();
+    form.edUsername->setText("CLERK");
+    form.BitBtn1Click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("The user name and password have not been saved.\r", 0), 0u) << text;
+    EXPECT_NE(text.find(registryRoot() + "/Software/Pelkor/Crewlink.reg"), std::string::npos) << text;
+}
+
+// ... or the connection file is read-only (immutable, which binds root too).
+TEST_F(SystemSetupDialog, AConnectionFileThatCannotBeWrittenIsSaidAndKeepsTheDialogOpen) {
+    const std::string file = dir.file("Doorlog.con");
+    testing_support::writeFile(file, "[Connection]\r\nUserName=OLD\r\n");
+    testing_support::Immutable frozen(file);
+    if (!frozen.held()) GTEST_SKIP() << "this file system cannot make a file immutable";
+    auto& form = open();
+    form.edUsername->setText("NEW");
+    form.BitBtn1Click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("Could not update " + file + "\r", 0), 0u) << text;
+    EXPECT_NE(text.find("Operation not permitted"), std::string::npos) << text;
+    EXPECT_EQ(testing_support::readFile(file), "[Connection]\r\nUserName=OLD\r\n");
+}
+
+TEST_F(SystemSetupDialog, ABuiltStringTheRegistryCannotTakeIsSaidAndStillUsed) {
+    builderAnswer = "Driver=SQLite3;Database=/other/BioStar.db;";
+    std::filesystem::remove_all(registryRoot());
+    testing_support::writeFile(registryRoot(), "a file where the registry folder should be");
+    auto& form = open();
+    boxes.clearShown();
+    form.Button1Click();
+    EXPECT_EQ(connection.connectionString(), *builderAnswer);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("The connection string has not been saved", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + registryRoot() + "\""), std::string::npos) << text;
+}
+
+// The browse button lists every file of the folder, executable or not (the programs here
+// have no ".exe" to tell them by), and the path chosen is stored as chosen.
+TEST_F(SystemSetupDialog, PunchLoaderBrowseListsEveryFileAndStoresTheChoiceAsChosen) {
+    const std::string folder = dir.file("loaders/");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> names{"Punchloader", "loader.sh", "notes.txt", "Punch Loader v2"};
+    for (const std::string& name : names) testing_support::writeFile(folder + name, "#!/bin/sh\n");
+    std::filesystem::permissions(folder + "Punchloader", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(folder + "loader.sh", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ini().writeString("Interface", "Punch Loader path", folder + "Punchloader");
+    auto& form = open();
+
+    std::vector<std::string> listed;
+    testing_support::whenShown<QFileDialog>([&](QFileDialog* browse) {
+        auto* model = browse->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex root = model->index(QString::fromStdString(folder));
+        testing_support::waitUntil([&] { return model->rowCount(root) >= static_cast<int>(names.size()); }, 5000);
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex item = model->index(row, 0, root);
+            if (model->flags(item) & Qt::ItemIsEnabled) listed.push_back(model->fileName(item).toStdString());
+        }
+        // Typed into its file name box, as a user picks a file by name.
+        auto* name = browse->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("Punch Loader v2");
+        static_cast<QDialog*>(browse)->accept();  // as its Open button does
+    });
+    form.edPunchloaderLocationBrowse->click();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Punch Loader v2", "Punchloader", "loader.sh", "notes.txt"}));
+    EXPECT_EQ(form.edPunchloaderLocation->text().toStdString(), folder + "Punch Loader v2");
+    form.BitBtn1Click();
+    EXPECT_EQ(ini().readString("Interface", "Punch Loader path", ""), folder + "Punch Loader v2");
 }
 
 }  // namespace

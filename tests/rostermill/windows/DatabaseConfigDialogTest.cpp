@@ -4,8 +4,10 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/DatabaseConfiguration.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TempDir.h"
 
@@ -50,17 +53,33 @@ TEST_F(DatabaseConfig, ShowsTheConnectionsStringWithThePasswordMasked) {
     EXPECT_EQ(dialog.Button1->toolTip().toStdString(), "Build Connection String");
 }
 
-TEST_F(DatabaseConfig, SaveStoresTheConnectionsStringNotTheTypedText) {
+TEST_F(DatabaseConfig, TheBoxTakesNoTypingAndSaveStoresTheConnectionsString) {
     connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;PWD=Secret7;");
     TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
     dialog.show();
-    dialog.edConnectionString->setText("Driver=Typed;Database=elsewhere;");
+    const QString before = dialog.edConnectionString->text();
+    EXPECT_TRUE(dialog.edConnectionString->isReadOnly());
+    EXPECT_TRUE(dialog.edConnectionString->toolTip().contains("\"...\" button"));
+    QTest::keyClicks(dialog.edConnectionString, "Driver=Typed;Database=elsewhere;");
+    EXPECT_EQ(dialog.edConnectionString->text(), before);
     dialog.BitBtn1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(stored(), "Driver=SQLite3;Database=/data/BioStar.db;PWD=Secret7;");
     EXPECT_EQ(testing_support::readFile(registry + "/Software/BioStar to Hourwise Rerodidi.reg").find("Secret7"),
               std::string::npos)
         << "the registry holds the protected form";
+}
+
+// The box shows the whole string, before and after the builder gives a longer one.
+TEST_F(DatabaseConfig, TheBoxShowsALongerStringWhole) {
+    connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
+    builderAnswer = "DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db";
+    TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
+    dialog.show();
+    EXPECT_TRUE(testing_support::showsWholeText(dialog.edConnectionString));
+    dialog.Button1->click();
+    EXPECT_EQ(dialog.edConnectionString->text().toStdString(), builderAnswer);
+    EXPECT_TRUE(testing_support::showsWholeText(dialog.edConnectionString));
 }
 
 TEST_F(DatabaseConfig, SaveWithNoStringStoresTheEmptyString) {
@@ -97,15 +116,27 @@ TEST_F(DatabaseConfig, CancelledBuilderLeavesTheStringButClosesTheConnection) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(DatabaseConfig, KeyThatCannotBeMadeWritesNothingAndStillEndsWithOk) {
+// A key that cannot be opened or created (here a file stands where the registry folder
+// belongs, which root cannot get past either): nothing is written, the user is told what and
+// why, and the dialog stays open; once the key can be made, Save stores the string.
+TEST_F(DatabaseConfig, KeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
     testing_support::writeFile(registry, "a file where the registry folder should be");
     connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
     TfrmDatabaseConfig dialog(connection, registry, boxes, builder(), nullptr);
     dialog.show();
     dialog.BitBtn1->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_EQ(text.rfind("The connection string has not been saved.\r", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + registry + "\""), std::string::npos) << text;
     EXPECT_EQ(testing_support::readFile(registry), "a file where the registry folder should be");
+
+    std::filesystem::remove(registry);
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "Driver=SQLite3;Database=/data/BioStar.db;");
 }
 
 }  // namespace

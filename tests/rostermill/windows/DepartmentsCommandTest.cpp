@@ -2,6 +2,8 @@
 // dialog, the dialog's Save or Cancel back into the settings file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,6 +143,42 @@ TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
     EXPECT_EQ(boxes.shown().front().text.rfind("Error opening database [", 0), 0u) << boxes.shown().front().text;
     EXPECT_EQ(boxes.shown().front().text.back(), ']');
     EXPECT_FALSE(testing_support::fileExists(iniPath()));
+}
+
+TEST_F(DepartmentsCommand, SavingWithoutAChangeKeepsTheBytesOfANameThatIsNotUtf8) {
+    bioStar->addDepartment(21, "Caf\xE9");  // a Latin-1 name
+    storeConnectionString();
+    storeChoice("21,Caf\xE9,");
+    open();
+    const auto seen = choose(true);
+    EXPECT_EQ(seen.chosen, std::vector<std::string>{"Caf\xEF\xBF\xBD"}) << "shown as well as a list can";
+    EXPECT_EQ(storedDepartments(), "21,Caf\xE9,");
+}
+
+// The settings file cannot be written when Save is pressed (a folder stands at its path,
+// which root cannot write either): the failure is shown and the dialog stays open with the
+// user's choice, which a second Save stores once the file can be written.
+TEST_F(DepartmentsCommand, ASaveThatCannotWriteIsShownAndKeepsTheDialogOpen) {
+    storeConnectionString();
+    storeChoice("9,Stores,");
+    open();
+    bool stayedOpen = false;
+    std::vector<std::string> chosenAfterFailure;
+    choose(true, [&](TfrmDepartmentSelection* dialog) {
+        dialog->IncAllBtn1->click();
+        std::filesystem::remove(iniPath());
+        std::filesystem::create_directory(iniPath());
+        dialog->SpeedButton1->click();
+        stayedOpen = dialog->isVisible();
+        chosenAfterFailure = texts(dialog->dstList);
+        std::filesystem::remove(iniPath());
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(chosenAfterFailure, (std::vector<std::string>{"Sales", "Stores", "Workshop"}));
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    EXPECT_NE(boxes.texts(testing_support::BoxKind::Error).front().find(iniPath()), std::string::npos);
+    EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,7,Workshop,");
+    EXPECT_EQ(window->state().DepartmentList, "3,Sales,9,Stores,7,Workshop,");
 }
 
 }  // namespace

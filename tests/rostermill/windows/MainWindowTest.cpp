@@ -49,10 +49,10 @@ TEST_F(MainWindow, LooksAsDesigned) {
     EXPECT_EQ(w.SpeedButton1->text().toStdString(), "&Merge");
     EXPECT_EQ(w.SpeedButton2->text().toStdString(), "&Cancel");
     EXPECT_GE(w.SpeedButton3->x(), w.Panel1->width()) << "the picture holder lies beyond the panel";
-    EXPECT_EQ(w.Setup1->title().toStdString(), "Setup");
+    EXPECT_EQ(w.Setup1->title().toStdString(), "&Setup");
     std::vector<std::string> entries;
     for (auto* action : w.Setup1->actions()) entries.push_back(action->text().toStdString());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Database", "Departments", "Employee Number Field"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"&Database", "De&partments", "&Employee Number Field"}));
     EXPECT_EQ(w.Timer1->interval(), 1000);
     EXPECT_EQ(w.ADOConnection1.connectionString(), bioStar->connectionString());
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
@@ -156,6 +156,18 @@ TEST_F(MainWindow, MergeByHandImportsAndEndsWithTheSummary) {
 
     w.SpeedButton2->click();
     EXPECT_EQ(closedCount, 1) << "&Close ends the program";
+}
+
+// A merge that finds nobody shows an empty bar, not a busy one (Qt draws a range of 0..0
+// as a busy bar).
+TEST_F(MainWindow, AMergeThatFindsNobodyLeavesAnEmptyBar) {
+    storeConnectionString();
+    makeHourwise();
+    auto& w = open();
+    w.SpeedButton1->click();
+    EXPECT_EQ(w.Label1->text().toStdString(), "Records to process = 0");
+    EXPECT_LT(w.Gauge1->minimum(), w.Gauge1->maximum());
+    EXPECT_EQ(w.Gauge1->value(), w.Gauge1->minimum());
 }
 
 TEST_F(MainWindow, CancelBetweenRunsEndsTheProgram) {
