@@ -12,15 +12,18 @@
 //   try { insert.execute(); db.commit(); } catch (const platform::FirebirdError&) { db.rollback(); }
 //   db.close();
 //
-// Firebird runs every statement in a transaction; the library starts one by itself when
-// none is open, and would commit it when the session ends. Callers here always start,
-// commit and roll back explicitly, and close() rolls back whatever is still open.
+// Firebird runs every statement in a transaction. Every transaction here is read committed
+// (it sees what other connections have committed, and a row another connection holds
+// uncommitted makes it wait up to a minute), started by startTransaction() or, for a
+// statement run or prepared outside one, started and committed around that statement
+// alone. close() rolls back whatever is still open.
 //
 // A connection that broke (server gone, database shut down) is never cleaned up through the
 // library's destructors, which would end the process when the server cannot answer: close()
 // then lets go of the session and its statements without talking to the server.
 #include "platform/firebird/FirebirdConnectText.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +56,11 @@ public:
     // Asks the server; false when closed or when the connection broke.
     bool isAlive() const noexcept;
 
+    // Starts a read committed transaction; one already open is kept.
     void startTransaction();
     void commit();
     void rollback();
+    bool inTransaction() const noexcept;
 
     // Runs one statement without parameters (schema scripts, user administration).
     void executeDirect(const std::string& sql);
@@ -71,6 +76,9 @@ private:
     soci::session& session();
     void attach(FirebirdStatement* statement);
     void detach(FirebirdStatement* statement) noexcept;
+    // Runs work inside the open transaction, or inside one of its own that is committed
+    // when work returns and rolled back when it throws.
+    void withTransaction(const std::function<void()>& work);
 
     std::unique_ptr<soci::session> session_;
     std::vector<FirebirdStatement*> statements_;
