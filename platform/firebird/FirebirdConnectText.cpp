@@ -1,5 +1,7 @@
 #include "platform/firebird/FirebirdConnectText.h"
 
+#include "platform/AsciiText.h"
+#include "platform/FileStatus.h"
 #include "platform/firebird/FirebirdError.h"
 
 #include <cctype>
@@ -41,6 +43,22 @@ std::string firebirdConnectText(const FirebirdLocation& location) {
     text += " " + pair("password", location.password, "password", true);
     text += " " + pair("charset", location.charset, "character set", true);
     return text;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::string normalisedLocation(const std::string& service) {
+    // Firebird reads "host:path" as a server when the part before the first colon is more
+    // than a drive letter; a local path here starts with "/" or names no colon at all.
+    const auto colon = service.find(':');
+    if (!service.empty() && service.front() != '/' && colon != std::string::npos && colon > 1) {
+        std::string host = service.substr(0, colon);
+        for (char& c : host) c = asciiLower(c);
+        return host + service.substr(colon);
+    }
+    return canonicalPath(service);
 }
 
 }  // namespace platform
