@@ -49,11 +49,16 @@ std::string firebirdConnectText(const FirebirdLocation& location) {
 
 namespace platform {
 
-std::string normalisedLocation(const std::string& service) {
+bool isLocalLocation(const std::string& service) {
     // Firebird reads "host:path" as a server when the part before the first colon is more
     // than a drive letter; a local path here starts with "/" or names no colon at all.
     const auto colon = service.find(':');
-    if (!service.empty() && service.front() != '/' && colon != std::string::npos && colon > 1) {
+    return service.empty() || service.front() == '/' || colon == std::string::npos || colon <= 1;
+}
+
+std::string normalisedLocation(const std::string& service) {
+    if (!isLocalLocation(service)) {
+        const auto colon = service.find(':');
         std::string host = service.substr(0, colon);
         for (char& c : host) c = asciiLower(c);
         return host + service.substr(colon);

@@ -8,6 +8,7 @@
 #include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +100,34 @@ void FirebirdDatabase::open(const FirebirdLocation& location) {
         session_.reset();
         rethrowAsFirebirdError();
     }
+    // An alias or a path the engine resolves otherwise is not watched.
+    struct stat info {};
+    if (isLocalLocation(location.service) && ::stat(location.service.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        file_ =
+            WatchedFile{location.service, static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size)};
+    }
+}
+
+void FirebirdDatabase::checkFile() {
+    if (!file_) return;
+    const std::string name = "The database file \"" + file_->path + "\"";
+    struct stat info {};
+    if (::stat(file_->path.c_str(), &info) != 0) {
+        throw FirebirdError(name + " was removed while it was open: what was written to it since then is lost.");
+    }
+    if (static_cast<unsigned long long>(info.st_dev) != file_->device ||
+        static_cast<unsigned long long>(info.st_ino) != file_->inode) {
+        throw FirebirdError(name +
+                            " was replaced by another file while it was open: what was written since then went to "
+                            "the file it replaced.");
+    }
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    if (size < file_->size) {
+        throw FirebirdError(name + " was cut short while it was open (from " + std::to_string(file_->size) + " to " +
+                            std::to_string(size) + " bytes): the database is damaged.");
+    }
+    file_->size = size;
 }
 
 bool FirebirdDatabase::isAlive() const noexcept {
@@ -111,6 +140,7 @@ bool FirebirdDatabase::isAlive() const noexcept {
 }
 
 void FirebirdDatabase::close() noexcept {
+    file_.reset();
     if (!session_) return;
     bool alive = isAlive();
     if (alive) {
@@ -188,6 +218,7 @@ void FirebirdDatabase::commit() {
     } catch (...) {
         rethrowAsFirebirdError();
     }
+    checkFile();
 }
 
 void FirebirdDatabase::rollback() {

@@ -18,6 +18,12 @@
 // statement run or prepared outside one, started and committed around that statement
 // alone. close() rolls back whatever is still open.
 //
+// A local database file is watched while it is open: the engine keeps writing into its
+// own open file and its cache, so a file removed, replaced or cut short under it would take
+// every later commit with it without a word. After each commit the file at the path must
+// still be the one attached and no shorter than before, or commit() throws FirebirdError
+// saying so.
+//
 // A connection that broke (server gone, database shut down) is never cleaned up through the
 // library's destructors, which would end the process when the server cannot answer: close()
 // then lets go of the session and its statements without talking to the server.
@@ -58,6 +64,7 @@ public:
 
     // Starts a read committed transaction; one already open is kept.
     void startTransaction();
+    // Commits, then checks a local file as told above.
     void commit();
     void rollback();
     bool inTransaction() const noexcept;
@@ -80,7 +87,17 @@ private:
     // when work returns and rolled back when it throws.
     void withTransaction(const std::function<void()>& work);
 
+    // Throws FirebirdError when the watched local file is gone, another file or shorter.
+    void checkFile();
+
     std::unique_ptr<soci::session> session_;
+    struct WatchedFile {
+        std::string path;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        unsigned long long size = 0;
+    };
+    std::optional<WatchedFile> file_;  // a local file found at open
     std::vector<FirebirdStatement*> statements_;
 };
 

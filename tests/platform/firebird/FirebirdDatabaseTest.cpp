@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <vector>
 
@@ -243,6 +244,51 @@ TEST_F(FirebirdDatabaseTest, ClosingLetsGoOfStatementsThatOutliveIt) {
     db.open({.service = path, .user = "SYSDBA", .password = ""});
     EXPECT_TRUE(db.isAlive());
 }
+
+// A local file is watched while open: a commit after it was removed, replaced or cut
+// short says so instead of passing for stored.
+struct FileChangeCase {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& folder);
+    const char* says;
+};
+
+void PrintTo(const FileChangeCase& row, std::ostream* out) { *out << row.name; }
+
+class FirebirdWatchedFileTest : public FirebirdDatabaseTest, public ::testing::WithParamInterface<FileChangeCase> {};
+
+TEST_P(FirebirdWatchedFileTest, ACommitAfterTheFileChangedUnderItFails) {
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('1')");
+    GetParam().change(path, dir.path());
+    db.startTransaction();
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('2')");
+    try {
+        db.commit();
+        ADD_FAILURE() << "the commit passed";
+    } catch (const FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
+        EXPECT_FALSE(platform::isRowAlreadyThere(e));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FirebirdWatchedFileTest,
+                         ::testing::Values(FileChangeCase{"Removed",
+                                                          [](const std::string& path, const std::string&) {
+                                                              std::filesystem::remove(path);
+                                                          },
+                                                          "was removed"},
+                                           FileChangeCase{"Replaced",
+                                                          [](const std::string& path, const std::string& folder) {
+                                                              std::filesystem::copy_file(path, folder + "copy");
+                                                              std::filesystem::rename(folder + "copy", path);
+                                                          },
+                                                          "was replaced"},
+                                           FileChangeCase{"CutShort",
+                                                          [](const std::string& path, const std::string&) {
+                                                              std::filesystem::resize_file(path, 8192);
+                                                          },
+                                                          "was cut short"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirebirdOpenTest, MissingFileGivesFirebirdsMessageAndStaysClosed) {
     testing_support::TempDir dir;

@@ -466,6 +466,53 @@ TEST_F(ImportRunTest, AttendanceTableWithoutTheUpdateColumnsStopsBeforeAnyInsert
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
 }
 
+// The attendance database file is removed or cut short while the run writes into it. The
+// engine writes on into its open file and its cache without a word, so only the file at
+// the path tells: the run stops at the next commit instead of reporting rows that are gone.
+struct FileMishapCase {
+    const char* name;
+    void (*mishap)(const std::string& path);
+    const char* says;
+};
+
+void PrintTo(const FileMishapCase& row, std::ostream* out) { *out << row.name; }
+
+class ImportRunFileMishapTest : public ImportRunTest, public ::testing::WithParamInterface<FileMishapCase> {};
+
+TEST_P(ImportRunFileMishapTest, TheRunStopsAndSaysWhatHappened) {
+    for (int i = 1; i <= 6; ++i) {
+        biostar->addUser({.userIdn = i,
+                          .userId = std::to_string(i),
+                          .name = "u",
+                          .departmentIdn = 3,
+                          .customFields = {{1, std::to_string(i)}}});
+    }
+    host.onPump = [&](int pump) {
+        if (pump == 3) GetParam().mishap(hourwisePath);
+    };
+    try {
+        importRun("AUTO").run();
+        ADD_FAILURE() << "the run ended normally";
+    } catch (const platform::FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(hourwisePath), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(run->counts().rows, 3);
+    EXPECT_EQ(run->counts().employeesAdded, 2);
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_TRUE(host.informations.empty());
+    ASSERT_GE(host.memo.size(), 2u);
+    EXPECT_EQ(host.memo[1], "Stopped by an error at row 3 of 6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mishaps, ImportRunFileMishapTest,
+    ::testing::Values(
+        FileMishapCase{"Removed", [](const std::string& path) { std::filesystem::remove(path); }, "was removed"},
+        FileMishapCase{"CutToNothing", [](const std::string& path) { std::filesystem::resize_file(path, 0); },
+                       "was cut short"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BioStarUserQueryTest, LinesWithAndWithoutFilter) {
     auto chosen = std::make_unique<DepartmentTable>();
     (*chosen)[0].Code = "12";
