@@ -38,10 +38,10 @@ platform::FileLock takeImportLock(const std::string& location) {
 
 std::string importLockRefusal(const std::string& location, const platform::FileLock& lock) {
     if (lock.failed()) {
-        return "Cannot make sure that no other import is writing to the attendance database \"" + location + "\" (" +
-               lock.holder() + "). The import did not start.";
+        return "Cannot make sure that no other import is using the attendance database \"" + location + "\" (" +
+               lock.holder() + "). This import did not start.";
     }
-    return "Another import is writing to the attendance database \"" + location + "\" (" + lock.holder() +
+    return "The attendance database \"" + location + "\" is in use by another import (" + lock.holder() +
            "). Only one import at a time may write to it; this import did not start.";
 }
 

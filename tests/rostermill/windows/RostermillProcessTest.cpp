@@ -195,8 +195,7 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
     // error there; either way it has not ended as a finished import.
     if (secondEnded || two.waitForFinished(1000)) {
         EXPECT_NE(two.exitCode(), 0);
-        EXPECT_NE(two.readAllStandardError().toStdString().find("Another import is writing to the attendance database"),
-                  std::string::npos);
+        EXPECT_NE(two.readAllStandardError().toStdString().find("is in use by another import"), std::string::npos);
     } else {
         two.kill();
         two.waitForFinished(10000);
