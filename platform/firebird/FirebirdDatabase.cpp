@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace platform {
@@ -56,10 +58,10 @@ soci::firebird_session_backend& backendOf(soci::session& session) {
 
 isc_tr_handle& transactionHandle(soci::session& session) { return backendOf(session).*transactionMember(); }
 
-// Read committed, seeing the latest committed version of a row rather than waiting for
-// one being written (record version); writes; waits for a row another connection holds
-// uncommitted, but not without end, so that a stuck transaction elsewhere ends a run with
-// Firebird's "lock time-out" instead of hanging it.
+// Read committed with record versions (a read takes the latest committed version of a row
+// instead of waiting for one not yet committed), for writing. A write that meets a row
+// another connection holds uncommitted waits for it, but not without end, so that a stuck
+// transaction elsewhere ends a run with Firebird's "lock time-out" instead of hanging it.
 constexpr int kLockTimeoutSeconds = 60;
 constexpr char kReadCommittedTpb[] = {isc_tpb_version3,
                                       isc_tpb_write,
@@ -114,7 +116,11 @@ void FirebirdDatabase::checkFile() {
     const std::string name = "The database file \"" + file_->path + "\"";
     struct stat info {};
     if (::stat(file_->path.c_str(), &info) != 0) {
-        throw FirebirdError(name + " was removed while it was open: what was written to it since then is lost.");
+        if (errno == ENOENT || errno == ENOTDIR) {
+            throw FirebirdError(name + " was removed while it was open: what was written to it since then is lost.");
+        }
+        throw FirebirdError(name + " cannot be looked at any more (" + std::string(std::strerror(errno)) +
+                            "): whether what was written to it is stored cannot be told.");
     }
     if (static_cast<unsigned long long>(info.st_dev) != file_->device ||
         static_cast<unsigned long long>(info.st_ino) != file_->inode) {
