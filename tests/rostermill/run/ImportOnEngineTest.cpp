@@ -6,6 +6,7 @@
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportRun.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
@@ -59,6 +60,8 @@ protected:
     void TearDown() override {
         run.reset();
         Database2.Close();
+        // Lock files stay in the temporary folder by design; the tests' own go with them.
+        if (!databasePath.empty()) std::filesystem::remove(importLockPath(service()));
     }
 
     bool server() const { return GetParam() == Engine::Server; }

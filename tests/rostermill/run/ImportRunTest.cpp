@@ -73,6 +73,13 @@ protected:
         state = std::make_unique<RostermillState>();
     }
 
+    // Lock files stay in the temporary folder by design; the tests' own go with them.
+    void TearDown() override {
+        run.reset();
+        Database2.Close();
+        std::filesystem::remove(importLockPath(hourwisePath));
+    }
+
     void addStandardUsers() {
         biostar->addUser(
             {.userIdn = 1, .userId = "1", .name = "Ann Lee", .departmentIdn = 3, .customFields = {{1, "123"}}});
@@ -383,6 +390,7 @@ TEST_F(ImportRunTest, AnotherDatabaseIsNotHeldUp) {
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     // A finished run lets go of its lock with the database.
     EXPECT_TRUE(takeImportLock(hourwisePath).held());
+    std::filesystem::remove(importLockPath(data.file("OTHER.FDB")));
 }
 
 TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
@@ -446,6 +454,7 @@ TEST_F(ImportRunTest, AttendanceDatabaseThatDoesNotOpenLeavesBioStarOpen) {
     EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("MISSING.FDB"), std::string::npos) << host.errors[0];
+    std::filesystem::remove(importLockPath(data.file("MISSING.FDB")));
     EXPECT_TRUE(ADOConnection1.isOpen());
     EXPECT_FALSE(Database2.Connected());
     EXPECT_TRUE(host.memo.empty());

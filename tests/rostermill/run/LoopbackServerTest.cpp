@@ -5,6 +5,7 @@
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/HourwiseConnection.h"
+#include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportRun.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -64,6 +66,8 @@ protected:
 
     void TearDown() override {
         Database2.Close();
+        // Lock files stay in the temporary folder by design; the tests' own go with them.
+        if (!databasePath.empty()) std::filesystem::remove(importLockPath("localhost:" + databasePath));
         if (userCreated) {
             try {
                 asSysdba({"DROP USER " + user});

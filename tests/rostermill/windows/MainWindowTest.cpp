@@ -255,6 +255,7 @@ TEST_F(MainWindow, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     EXPECT_EQ(closedCount, 0);
     EXPECT_FALSE(w.SpeedButton1->isEnabled());
     EXPECT_TRUE(w.DEPARTMENTS1->isEnabled());
+    std::filesystem::remove(rostermill::importLockPath(w.Database2.paramValue("SERVER NAME")));
 }
 
 TEST_F(MainWindow, ErrorBoxesNeverShowAPasswordADriverRepeats) {

@@ -81,6 +81,7 @@ TEST(RostermillProcess, AutoImportsTheChosenDepartmentsAndEnds) {
     EXPECT_EQ(fixtures::readHourwiseRows(database, "SELECT CODE, DESCRIPTION FROM DEPARTMENTS"),
               (fixtures::HourwiseRows{{"3", "SALES"}}));
     EXPECT_EQ(ini.readString("System", "Employee Number Field Name", ""), "sFieldValue2");
+    std::filesystem::remove(rostermill::importLockPath(database));
 }
 
 // A Rostermill deployment of its own (program folder, registry folder, BioStar) that writes
@@ -200,6 +201,7 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
         two.kill();
         two.waitForFinished(10000);
     }
+    std::filesystem::remove(lockPath);
 }
 
 struct WordCase {
