@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
     const double isqlSeconds = runIsql(scriptPath, dir + "ISQL.FDB");
 
     std::printf("users                      %zu (%zu inserts, each in its own transaction)\n", users, users * 3);
-    std::printf("import run                 %.2f s  %.0f users/s  (%lld rows, %lld inserts refused)\n", runSeconds,
-                users / runSeconds, static_cast<long long>(run.counts().rows),
-                static_cast<long long>(run.counts().failedInserts));
+    std::printf(
+        "import run                 %.2f s  %.0f users/s  (%lld rows, %lld rows there already)\n", runSeconds,
+        users / runSeconds, static_cast<long long>(run.counts().rows),
+        static_cast<long long>(run.counts().employeesThere + run.counts().cardsThere + run.counts().departmentsThere));
     std::printf("isql-fb, commit after each %.2f s  %.0f users/s\n", isqlSeconds, users / isqlSeconds);
     std::printf("ratio run / isql-fb        %.2f  (goal: at most 1.20)\n", runSeconds / isqlSeconds);
     std::printf("rows EMP/BUTTON/DEPARTMENTS  run %s/%s/%s  isql-fb %s/%s/%s\n", count(dir + "RUN.FDB", "EMP").c_str(),

@@ -13,15 +13,18 @@ namespace platform {
 
 namespace {
 
+// Lock files may sit in a folder everyone can write to, such as the temporary folder: a
+// link planted there in the lock file's name must not make the holder's name overwrite
+// the file it points to, so a link is refused.
 int openLockFile(const std::string& path) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     // A lock file another account made may be read-only for this one: a lock needs no more.
     if (fd < 0 && errno == EACCES) {
         do {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
     }
     return fd;

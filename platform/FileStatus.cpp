@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace platform {
 
@@ -43,7 +45,7 @@ std::optional<std::uint64_t> freeBytes(const std::string& path) {
 
 std::optional<std::string> writeProblem(const std::string& requestedPath) {
     // A link is written through: what counts is the file it names and that file's folder.
-    const std::string path = resolveLinks(requestedPath);
+    const std::string path = canonicalPath(requestedPath);
     int error = 0;
     const FileKind kind = fileKind(path, &error);
     if (kind == FileKind::Folder) return systemErrorText(EISDIR);
@@ -57,14 +59,47 @@ std::optional<std::string> writeProblem(const std::string& requestedPath) {
     return std::nullopt;
 }
 
-std::string resolveLinks(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return path;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
+std::string systemErrorText(int error) { return std::strerror(error); }
+
+namespace {
+
+bool resolved(const std::string& path, std::string& result) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real) return false;
+    result = real.get();
+    return true;
 }
 
-std::string systemErrorText(int error) { return std::strerror(error); }
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) return path;
+    return std::string(here) + "/" + path;
+}
+
+}  // namespace
+
+std::string canonicalPath(const std::string& path) {
+    std::string result;
+    if (resolved(path, result)) return result;
+    const std::string whole = absolute(path);
+    const auto slash = whole.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : whole.substr(0, slash);
+    const std::string name = whole.substr(slash + 1);
+    if (!name.empty() && name != "." && name != ".." && resolved(folder, result)) {
+        return result == "/" ? "/" + name : result + "/" + name;
+    }
+    return whole;
+}
+
+std::string temporaryFolder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir && tmpdir[0] == '/' && fileKind(tmpdir) == FileKind::Folder) {
+        std::string folder = tmpdir;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder;
+    }
+    return "/tmp";
+}
 
 }  // namespace platform

@@ -26,12 +26,17 @@ std::optional<std::uint64_t> freeBytes(const std::string& path);
 // nothing when it could. Looks only: nothing is created or changed.
 std::optional<std::string> writeProblem(const std::string& path);
 
-// The path with symbolic links followed to the file they name, so that files kept beside a
-// file (its lock, its journal) sit beside the real one; the path as given when it does not
-// name an existing file.
-std::string resolveLinks(const std::string& path);
-
 // The system's text for an error number.
 std::string systemErrorText(int error);
+
+// The one absolute path of a file, links and "." and ".." resolved, so that files kept beside
+// a file (its lock, its journal) sit beside the real one. For a file that is not
+// there, its folder is resolved and the name kept; when the folder is not there either (or
+// cannot be looked at), the path as given, made absolute.
+std::string canonicalPath(const std::string& path);
+
+// The system's folder for temporary files: $TMPDIR when it names a folder by an absolute
+// path, otherwise /tmp. Without a trailing separator.
+std::string temporaryFolder();
 
 }  // namespace platform

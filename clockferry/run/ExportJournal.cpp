@@ -98,7 +98,7 @@ void undo(const ExportJournal& journal) {
 }  // namespace
 
 std::string journalPathFor(const std::string& settingsPath) {
-    return platform::resolveLinks(settingsPath) + ".journal";
+    return platform::canonicalPath(settingsPath) + ".journal";
 }
 
 std::optional<ExportJournal> readExportJournal(const std::string& settingsPath) {

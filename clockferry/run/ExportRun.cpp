@@ -66,7 +66,7 @@ private:
 
 }  // namespace
 
-std::string runLockPathFor(const std::string& settingsPath) { return platform::resolveLinks(settingsPath) + ".lock"; }
+std::string runLockPathFor(const std::string& settingsPath) { return platform::canonicalPath(settingsPath) + ".lock"; }
 
 void settleUnfinishedExport(const std::string& settingsPath) {
     const platform::FileLock lock = platform::FileLock::tryAcquire(runLockPathFor(settingsPath), "Clockferry");

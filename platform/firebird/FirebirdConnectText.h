@@ -19,4 +19,14 @@ struct FirebirdLocation {
 // Throws FirebirdError naming the field (never its value) that cannot be carried.
 std::string firebirdConnectText(const FirebirdLocation& location);
 
+// True when the location names a file the embedded engine opens here, false for a server's
+// "host:path".
+bool isLocalLocation(const std::string& service);
+
+// One text per database, whichever way its location is written, to tell whether two
+// locations name the same database: a server's "host:path" with the host in lower case (the
+// path is the server's own to resolve), anything else a local file's canonical path (links,
+// "." and ".." resolved).
+std::string normalisedLocation(const std::string& service);
+
 }  // namespace platform

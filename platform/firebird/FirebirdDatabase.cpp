@@ -4,13 +4,17 @@
 #include "platform/firebird/EmbeddedLockFolder.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
+#include "platform/firebird/FirebirdStatus.h"
 
 #include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace platform {
@@ -26,15 +30,8 @@ std::string quoted(const std::string& text) {
     return result + "'";
 }
 
-std::string iscMessage(const ISC_STATUS* status) {
-    std::string message;
-    char buffer[512];
-    const ISC_STATUS* cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
-        if (!message.empty()) message += "\n";
-        message += buffer;
-    }
-    return message;
+[[noreturn]] void throwStatus(const ISC_STATUS* status) {
+    throw FirebirdError(statusMessage(status), statusCodes(status, ISC_STATUS_LENGTH));
 }
 
 // The client installs handlers of its own for SIGINT and SIGTERM when the engine loads, at
@@ -42,6 +39,46 @@ std::string iscMessage(const ISC_STATUS* status) {
 struct TerminationSignalsKept {
     ~TerminationSignalsKept() { reassertTerminationSignals(); }
 };
+
+// The library's Firebird session starts its transactions without parameters, which makes
+// them snapshots, and keeps the handle of the open one private. Its statements run in
+// whatever transaction that handle names, so a read committed transaction started here
+// through the client API is put there. The handle is named the one way the language allows
+// for a private member, an explicit instantiation (where access is not checked), so the
+// compiler takes its place from the library's own header.
+using TransactionMember = isc_tr_handle soci::firebird_session_backend::*;
+TransactionMember transactionMember();
+
+template <TransactionMember Member>
+struct TransactionMemberAccess {
+    friend TransactionMember transactionMember() { return Member; }
+};
+template struct TransactionMemberAccess<&soci::firebird_session_backend::trhp_>;
+
+soci::firebird_session_backend& backendOf(soci::session& session) {
+    // The library keeps its backends' type information to itself: the name tells instead.
+    if (session.get_backend_name() != "firebird") {
+        throw FirebirdError("The database session is not a Firebird session.");
+    }
+    return *static_cast<soci::firebird_session_backend*>(session.get_backend());
+}
+
+isc_tr_handle& transactionHandle(soci::session& session) { return backendOf(session).*transactionMember(); }
+
+// Read committed with record versions (a read takes the latest committed version of a row
+// instead of waiting for one not yet committed), for writing. A write that meets a row
+// another connection holds uncommitted waits for it, but not without end, so that a stuck
+// transaction elsewhere ends a run with Firebird's "lock time-out" instead of hanging it.
+constexpr int kLockTimeoutSeconds = 60;
+constexpr char kReadCommittedTpb[] = {isc_tpb_version3,
+                                      isc_tpb_write,
+                                      isc_tpb_read_committed,
+                                      isc_tpb_rec_version,
+                                      isc_tpb_wait,
+                                      isc_tpb_lock_timeout,
+                                      1,
+                                      static_cast<char>(kLockTimeoutSeconds)};
+static_assert(kLockTimeoutSeconds < 128);
 
 }  // namespace
 
@@ -54,9 +91,9 @@ void FirebirdDatabase::create(const std::string& path) {
     isc_tr_handle tr = 0;
     const std::string sql = "CREATE DATABASE " + quoted(path) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE";
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr)) {
-        throw FirebirdError(iscMessage(status), status[1]);
+        throwStatus(status);
     }
-    if (isc_detach_database(status, &db)) throw FirebirdError(iscMessage(status), status[1]);
+    if (isc_detach_database(status, &db)) throwStatus(status);
 }
 
 FirebirdDatabase::FirebirdDatabase() = default;
@@ -74,6 +111,38 @@ void FirebirdDatabase::open(const FirebirdLocation& location) {
         session_.reset();
         rethrowAsFirebirdError();
     }
+    // An alias or a path the engine resolves otherwise is not watched.
+    struct stat info {};
+    if (isLocalLocation(location.service) && ::stat(location.service.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        file_ =
+            WatchedFile{location.service, static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size)};
+    }
+}
+
+void FirebirdDatabase::checkFile() {
+    if (!file_) return;
+    const std::string name = "The database file \"" + file_->path + "\"";
+    struct stat info {};
+    if (::stat(file_->path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            throw FirebirdError(name + " was removed while it was open: what was written to it since then is lost.");
+        }
+        throw FirebirdError(name + " cannot be looked at any more (" + std::string(std::strerror(errno)) +
+                            "): whether what was written to it is stored cannot be told.");
+    }
+    if (static_cast<unsigned long long>(info.st_dev) != file_->device ||
+        static_cast<unsigned long long>(info.st_ino) != file_->inode) {
+        throw FirebirdError(name +
+                            " was replaced by another file while it was open: what was written since then went to "
+                            "the file it replaced.");
+    }
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    if (size < file_->size) {
+        throw FirebirdError(name + " was cut short while it was open (from " + std::to_string(file_->size) + " to " +
+                            std::to_string(size) + " bytes): the database is damaged.");
+    }
+    file_->size = size;
 }
 
 bool FirebirdDatabase::isAlive() const noexcept {
@@ -86,6 +155,7 @@ bool FirebirdDatabase::isAlive() const noexcept {
 }
 
 void FirebirdDatabase::close() noexcept {
+    file_.reset();
     if (!session_) return;
     bool alive = isAlive();
     if (alive) {
@@ -117,11 +187,44 @@ soci::session& FirebirdDatabase::session() {
 }
 
 void FirebirdDatabase::startTransaction() {
-    try {
-        session().begin();
-    } catch (...) {
-        rethrowAsFirebirdError();
+    soci::session& open = session();
+    isc_tr_handle& handle = transactionHandle(open);
+    if (handle != 0) return;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle& attachment = backendOf(open).dbhp_;
+    if (isc_start_transaction(status, &handle, 1, &attachment, static_cast<unsigned short>(sizeof kReadCommittedTpb),
+                              kReadCommittedTpb)) {
+        handle = 0;
+        throwStatus(status);
     }
+}
+
+bool FirebirdDatabase::inTransaction() const noexcept {
+    if (!session_) return false;
+    try {
+        return transactionHandle(*session_) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+void FirebirdDatabase::withTransaction(const std::function<void()>& work) {
+    if (inTransaction()) {
+        work();
+        return;
+    }
+    startTransaction();
+    try {
+        work();
+    } catch (...) {
+        try {
+            rollback();
+        } catch (...) {
+            // The work's own failure says more than the rollback's.
+        }
+        throw;
+    }
+    commit();
 }
 
 void FirebirdDatabase::commit() {
@@ -130,6 +233,7 @@ void FirebirdDatabase::commit() {
     } catch (...) {
         rethrowAsFirebirdError();
     }
+    checkFile();
 }
 
 void FirebirdDatabase::rollback() {
@@ -141,61 +245,66 @@ void FirebirdDatabase::rollback() {
 }
 
 void FirebirdDatabase::executeDirect(const std::string& sql) {
-    try {
-        session() << sql;
-    } catch (...) {
-        rethrowAsFirebirdError();
-    }
+    withTransaction([&] {
+        try {
+            session() << sql;
+        } catch (...) {
+            rethrowAsFirebirdError();
+        }
+    });
 }
 
 std::string FirebirdDatabase::queryText(const std::string& sql) {
-    try {
-        std::string value;
-        soci::indicator indicator = soci::i_ok;
-        session() << sql, soci::into(value, indicator);
-        return indicator == soci::i_ok ? value : std::string();
-    } catch (...) {
-        rethrowAsFirebirdError();
-    }
+    std::string value;
+    withTransaction([&] {
+        try {
+            soci::indicator indicator = soci::i_ok;
+            session() << sql, soci::into(value, indicator);
+            if (indicator != soci::i_ok) value.clear();
+        } catch (...) {
+            rethrowAsFirebirdError();
+        }
+    });
+    return value;
 }
 
 std::vector<std::vector<std::optional<std::string>>> FirebirdDatabase::queryRows(const std::string& sql) {
     std::vector<std::vector<std::optional<std::string>>> rows;
-    try {
-        startTransaction();
-        soci::rowset<soci::row> result = session().prepare << sql;
-        for (const soci::row& row : result) {
-            std::vector<std::optional<std::string>> values;
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                if (row.get_indicator(i) == soci::i_null) {
-                    values.emplace_back();
-                    continue;
-                }
-                switch (row.get_properties(i).get_data_type()) {
-                    case soci::dt_string: values.emplace_back(row.get<std::string>(i)); break;
-                    case soci::dt_date: {
-                        const std::tm tm = row.get<std::tm>(i);
-                        char text[40];
-                        std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                                      tm.tm_mday);
-                        values.emplace_back(text);
-                        break;
+    withTransaction([&] {
+        try {
+            soci::rowset<soci::row> result = session().prepare << sql;
+            for (const soci::row& row : result) {
+                std::vector<std::optional<std::string>> values;
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    if (row.get_indicator(i) == soci::i_null) {
+                        values.emplace_back();
+                        continue;
                     }
-                    case soci::dt_integer: values.emplace_back(std::to_string(row.get<int>(i))); break;
-                    case soci::dt_long_long: values.emplace_back(std::to_string(row.get<long long>(i))); break;
-                    case soci::dt_unsigned_long_long:
-                        values.emplace_back(std::to_string(row.get<unsigned long long>(i)));
-                        break;
-                    case soci::dt_double: values.emplace_back(std::to_string(row.get<double>(i))); break;
-                    default: values.emplace_back("?"); break;
+                    switch (row.get_properties(i).get_data_type()) {
+                        case soci::dt_string: values.emplace_back(row.get<std::string>(i)); break;
+                        case soci::dt_date: {
+                            const std::tm tm = row.get<std::tm>(i);
+                            char text[40];
+                            std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                                          tm.tm_mday);
+                            values.emplace_back(text);
+                            break;
+                        }
+                        case soci::dt_integer: values.emplace_back(std::to_string(row.get<int>(i))); break;
+                        case soci::dt_long_long: values.emplace_back(std::to_string(row.get<long long>(i))); break;
+                        case soci::dt_unsigned_long_long:
+                            values.emplace_back(std::to_string(row.get<unsigned long long>(i)));
+                            break;
+                        case soci::dt_double: values.emplace_back(std::to_string(row.get<double>(i))); break;
+                        default: values.emplace_back("?"); break;
+                    }
                 }
+                rows.push_back(std::move(values));
             }
-            rows.push_back(std::move(values));
+        } catch (...) {
+            rethrowAsFirebirdError();
         }
-        commit();
-    } catch (...) {
-        rethrowAsFirebirdError();
-    }
+    });
     return rows;
 }
 

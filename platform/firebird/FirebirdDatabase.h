@@ -12,15 +12,24 @@
 //   try { insert.execute(); db.commit(); } catch (const platform::FirebirdError&) { db.rollback(); }
 //   db.close();
 //
-// Firebird runs every statement in a transaction; the library starts one by itself when
-// none is open, and would commit it when the session ends. Callers here always start,
-// commit and roll back explicitly, and close() rolls back whatever is still open.
+// Firebird runs every statement in a transaction. Every transaction here is read committed
+// (it sees what other connections have committed, and a row another connection holds
+// uncommitted makes it wait up to a minute), started by startTransaction() or, for a
+// statement run or prepared outside one, started and committed around that statement
+// alone. close() rolls back whatever is still open.
+//
+// A local database file is watched while it is open: the engine keeps writing into its
+// own open file and its cache, so a file removed, replaced or cut short under it would take
+// every later commit with it without a word. After each commit the file at the path must
+// still be the one attached and no shorter than before, or commit() throws FirebirdError
+// saying so.
 //
 // A connection that broke (server gone, database shut down) is never cleaned up through the
 // library's destructors, which would end the process when the server cannot answer: close()
 // then lets go of the session and its statements without talking to the server.
 #include "platform/firebird/FirebirdConnectText.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +62,12 @@ public:
     // Asks the server; false when closed or when the connection broke.
     bool isAlive() const noexcept;
 
+    // Starts a read committed transaction; one already open is kept.
     void startTransaction();
+    // Commits, then checks a local file as told above.
     void commit();
     void rollback();
+    bool inTransaction() const noexcept;
 
     // Runs one statement without parameters (schema scripts, user administration).
     void executeDirect(const std::string& sql);
@@ -71,8 +83,21 @@ private:
     soci::session& session();
     void attach(FirebirdStatement* statement);
     void detach(FirebirdStatement* statement) noexcept;
+    // Runs work inside the open transaction, or inside one of its own that is committed
+    // when work returns and rolled back when it throws.
+    void withTransaction(const std::function<void()>& work);
+
+    // Throws FirebirdError when the watched local file is gone, another file or shorter.
+    void checkFile();
 
     std::unique_ptr<soci::session> session_;
+    struct WatchedFile {
+        std::string path;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        unsigned long long size = 0;
+    };
+    std::optional<WatchedFile> file_;  // a local file found at open
     std::vector<FirebirdStatement*> statements_;
 };
 

@@ -1,11 +1,31 @@
 #include "platform/firebird/FirebirdError.h"
 
+#include "platform/firebird/FirebirdStatus.h"
+
+#include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <new>
 
 namespace platform {
+
+FirebirdError::FirebirdError(const std::string& message, long long code) : std::runtime_error(message) {
+    if (code != 0) codes_.push_back(code);
+}
+
+FirebirdError::FirebirdError(const std::string& message, std::vector<long long> codes)
+    : std::runtime_error(message), codes_(std::move(codes)) {}
+
+bool isRowAlreadyThere(const FirebirdError& error) {
+    // A constraint names itself with isc_unique_key_violation; a unique index made without
+    // one reports isc_no_dup. Either may come second, behind a code that only says which
+    // statement failed, so the whole vector counts.
+    const auto& codes = error.codes();
+    return std::any_of(codes.begin(), codes.end(),
+                       [](long long code) { return code == isc_unique_key_violation || code == isc_no_dup; });
+}
 
 void rethrowAsFirebirdError() {
     try {
@@ -13,9 +33,7 @@ void rethrowAsFirebirdError() {
     } catch (const FirebirdError&) {
         throw;
     } catch (const soci::firebird_soci_error& e) {
-        // The status vector reads isc_arg_gds, code, ...: the first code names the failure.
-        long long code = e.status_.size() > 1 ? static_cast<long long>(e.status_[1]) : 0;
-        throw FirebirdError(e.get_error_message(), code);
+        throw FirebirdError(e.get_error_message(), statusCodes(e.status_.data(), e.status_.size()));
     } catch (const soci::soci_error& e) {
         throw FirebirdError(e.get_error_message());
     } catch (const std::bad_alloc&) {

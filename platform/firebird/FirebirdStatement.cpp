@@ -35,8 +35,11 @@ FirebirdStatement::FirebirdStatement(FirebirdDatabase& database, const std::vect
         statement->alloc();
         statement_ = std::move(statement);
         database.attach(this);
-        statement_->prepare(sql);
-        statement_->define_and_bind();
+        // Preparing needs a transaction; outside the caller's, a read committed one of its own.
+        database.withTransaction([&] {
+            statement_->prepare(sql);
+            statement_->define_and_bind();
+        });
     } catch (...) {
         if (statement_) {
             database.detach(this);
@@ -91,11 +94,13 @@ void FirebirdStatement::setDate(const std::string& name, std::chrono::year_month
 
 void FirebirdStatement::execute() {
     if (!statement_ || !database_) throw FirebirdError("The statement is not prepared.");
-    try {
-        statement_->execute(true);
-    } catch (...) {
-        rethrowAsFirebirdError();
-    }
+    database_->withTransaction([&] {
+        try {
+            statement_->execute(true);
+        } catch (...) {
+            rethrowAsFirebirdError();
+        }
+    });
 }
 
 }  // namespace platform

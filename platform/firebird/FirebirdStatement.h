@@ -37,7 +37,7 @@ public:
     void setText(const std::string& name, const std::string& value);
     void setDate(const std::string& name, std::chrono::year_month_day date);
 
-    // Runs the statement in the open transaction (or the one the library starts).
+    // Runs the statement in the open transaction, or in one of its own committed at once.
     void execute();
     bool isPrepared() const { return statement_ != nullptr; }
 

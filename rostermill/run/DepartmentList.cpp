@@ -8,9 +8,9 @@ namespace {
 
 constexpr char kEscape = '%';
 
-bool needsEscape(const std::string& name) {
-    return name.find(kDepartmentSeparator) != std::string::npos || name.find(kEscape) != std::string::npos;
-}
+// Only the separator splits a name when the list is read back; a "%" in a plain piece is
+// read as it stands, so it alone needs nothing.
+bool needsEscape(const std::string& name) { return name.find(kDepartmentSeparator) != std::string::npos; }
 
 std::string escapeName(const std::string& name) {
     std::string result;

@@ -2,11 +2,11 @@
 // The chosen departments as the settings file stores them: pieces each followed by ",",
 // code and name alternating, code first ("3,Sales,7,Workshop,").
 //
-// A name that holds the separator (or "%") is stored in a second form that lists written
-// before never hold: its code piece starts with "%" and its name has "%" written as "%25"
-// and "," as "%2C" ("%9,Sales%2C North,"). A code written by the dialog is always a
-// decimal number, so a list without a "%" in front of a code reads exactly as it always
-// did, and names without those characters are written as they always were.
+// A name that holds the separator is stored in a second form that lists written before
+// never hold: its code piece starts with "%" and its name has "%" written as "%25" and ","
+// as "%2C" ("%9,Sales%2C North,"). A code written by the dialog is always a decimal number,
+// so a list without a "%" in front of a code reads exactly as it always did, and every name
+// without a separator, one holding "%" included, is written as it always was.
 //
 //   SplitList(state.ListPieces, state.PieceCount, state.DepartmentList, ',');
 //   PairDepartments(state.ChosenDepartments, 999, state.ChosenCount, state.ListPieces, 999,

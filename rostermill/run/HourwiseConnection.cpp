@@ -27,6 +27,11 @@ std::vector<std::string> hourwiseParams(const std::string& userName, const std::
 }
 
 bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages) {
+    configureDatabase(Database2, store, messages);
+    return openConfiguredDatabase(Database2, messages);
+}
+
+void configureDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages) {
     std::string databasePath;
     std::string databaseServer;
     std::uint8_t protocol = 0;
@@ -44,12 +49,15 @@ bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& s
         userName = settings.UserName;
         password = common::UnscramblePassword(settings.Password);
     }
+    Database2.Close();
+    Database2.Params =
+        hourwiseParams(userName, password, serverNamePart(protocol, databaseServer, databasePath, databaseName));
+    // From here on the plain password lives in the parameter list alone.
+    platform::wipeSecret(password);
+}
+
+bool openConfiguredDatabase(HourwiseDatabase& Database2, common::MessageSink& messages) {
     try {
-        Database2.Close();
-        Database2.Params =
-            hourwiseParams(userName, password, serverNamePart(protocol, databaseServer, databasePath, databaseName));
-        // From here on the plain password lives in the parameter list alone.
-        platform::wipeSecret(password);
         Database2.Open();
         return true;
     } catch (const std::bad_alloc&) {

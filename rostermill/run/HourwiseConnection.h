@@ -32,4 +32,11 @@ std::vector<std::string> hourwiseParams(const std::string& userName, const std::
 
 bool ConnectDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages);
 
+// ConnectDatabase in its two halves, for a caller that acts on the location before the
+// database is touched (the import run takes its lock there). configureDatabase closes
+// Database2 and fills its parameter list from the store; openConfiguredDatabase opens it,
+// showing the error box and returning false when that fails.
+void configureDatabase(HourwiseDatabase& Database2, const HourwiseStoreLocation& store, common::MessageSink& messages);
+bool openConfiguredDatabase(HourwiseDatabase& Database2, common::MessageSink& messages);
+
 }  // namespace rostermill

@@ -11,6 +11,7 @@
 #include "rostermill/run/BioStarUserQuery.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/HourwiseConnection.h"
+#include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportValues.h"
 
 namespace rostermill {
@@ -30,7 +31,32 @@ private:
     bool& flag_;
 };
 
+// A cancel request belongs to the run it was made in: once that run has ended, however it
+// ended, the next one must not ask "Cancel Import ?" before anyone has pressed Cancel again.
+class CancelRequestScope {
+public:
+    explicit CancelRequestScope(bool& request) : request_(request) {}
+    ~CancelRequestScope() { request_ = false; }
+    CancelRequestScope(const CancelRequestScope&) = delete;
+    CancelRequestScope& operator=(const CancelRequestScope&) = delete;
+
+private:
+    bool& request_;
+};
+
 }  // namespace
+
+std::vector<std::string> summaryLines(const ImportCounts& counts) {
+    const auto line = [](const char* label, std::int64_t value) { return label + std::to_string(value); };
+    return {line("Rows read : ", counts.rows),
+            line("Employees added : ", counts.employeesAdded),
+            line("Employees already there : ", counts.employeesThere),
+            line("Cards added : ", counts.cardsAdded),
+            line("Cards already there : ", counts.cardsThere),
+            line("Departments added : ", counts.departmentsAdded),
+            line("Departments already there : ", counts.departmentsThere),
+            line("Users without an employee number : ", counts.withoutEmployeeNumber)};
+}
 
 std::chrono::year_month_day localToday() {
     const platform::LocalDateTime now = platform::localNow();
@@ -56,6 +82,7 @@ ImportOutcome ImportRun::run() {
     // here again while a run is going on; the second call must not touch the connections.
     if (running_) return ImportOutcome::Refused;
     RunningFlag flag(running_);
+    CancelRequestScope cancelRequest(state_.cancelRequested);
     counts_ = ImportCounts{};
     try {
         return runOnce();
@@ -69,7 +96,7 @@ ImportOutcome ImportRun::runOnce() {
     const ImportSettings settings = readSettings();
     const std::optional<common::EmployeeColumn> column = checkSettings(settings);
     if (!column) return ImportOutcome::BadSettings;
-    if (!openConnections()) return ImportOutcome::ConnectionFailed;
+    if (auto early = openConnections()) return *early;
     platform::stopPoint("import-databases-open");
     openUserQuery(*column);
     prepareStatements();
@@ -102,14 +129,33 @@ std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSetti
 }
 
 // BioStar first, then the attendance database, whose own box has been shown when it fails.
-bool ImportRun::openConnections() {
+// Between reading the attendance database's location and attaching to it, the run makes
+// sure it is the only import writing there.
+std::optional<ImportOutcome> ImportRun::openConnections() {
     try {
         ADOConnection1_.open();
     } catch (const platform::OdbcError& e) {
         host_.showError(common::openErrorText(e.what()));
-        return false;
+        return ImportOutcome::ConnectionFailed;
     }
-    return ConnectDatabase(Database2_, {environment_.programFolder, environment_.registryRoot}, host_);
+    configureDatabase(Database2_, {environment_.programFolder, environment_.registryRoot}, host_);
+    if (!lockDatabase()) return ImportOutcome::Busy;
+    if (!openConfiguredDatabase(Database2_, host_)) {
+        databaseLock_.release();
+        return ImportOutcome::ConnectionFailed;
+    }
+    return std::nullopt;
+}
+
+// Database2 is closed here (configureDatabase closed it), so a lock kept from an earlier
+// run that left it attached is let go first and taken afresh for the location now stored.
+bool ImportRun::lockDatabase() {
+    databaseLock_.release();
+    const std::string location = Database2_.paramValue("SERVER NAME");
+    databaseLock_ = takeImportLock(location);
+    if (databaseLock_.held()) return true;
+    host_.showError(importLockRefusal(location, databaseLock_));
+    return false;
 }
 
 void ImportRun::openUserQuery(const common::EmployeeColumn& column) {
@@ -126,7 +172,6 @@ void ImportRun::importRows(const common::EmployeeColumn& column) {
     const auto rowCount = static_cast<std::int64_t>(qryBioStarEmp_.rowCount());
     host_.setProgressMaximum(rowCount);
     host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
-    employmentDate_ = today_();
     counts_.rows = 0;
 
     const int employeeColumn = qryBioStarEmp_.columnIndex(column.name());
@@ -158,13 +203,28 @@ void ImportRun::importRows(const common::EmployeeColumn& column) {
         const std::string departmentCode = upperCaseAscii(qryBioStarEmp_.text(departmentColumn));
         const std::string departmentName = upperCaseAscii(qryBioStarEmp_.text(departmentNameColumn));
         // A user without an employee number is counted and passed over.
-        if (!employeeNumber.empty()) {
-            insertEmployee(employeeNumber, name, departmentCode);
-            insertCard(employeeNumber);
-            insertDepartment(departmentCode, departmentName);
+        if (employeeNumber.empty()) {
+            ++counts_.withoutEmployeeNumber;
+        } else {
+            try {
+                insertEmployee(employeeNumber, name, departmentCode);
+                insertCard(employeeNumber);
+                insertDepartment(departmentCode, departmentName);
+            } catch (const platform::FirebirdError&) {
+                reportStop(rowCount);
+                throw;
+            }
         }
         qryBioStarEmp_.next();
     }
+}
+
+// The run ends here without its closing steps; the memo tells how far it got and what is
+// stored, so that nobody takes the rows before it for the whole import.
+void ImportRun::reportStop(std::int64_t rowCount) {
+    host_.addMemoLine("");
+    host_.addMemoLine("Stopped by an error at row " + std::to_string(counts_.rows) + " of " + std::to_string(rowCount));
+    for (const auto& line : summaryLines(counts_)) host_.addMemoLine(line);
 }
 
 void ImportRun::finish() {
@@ -172,11 +232,13 @@ void ImportRun::finish() {
     host_.showCloseButton();
     ADOConnection1_.close();
     Database2_.Close();
+    databaseLock_.release();
     host_.setMergeEnabled(true);
     host_.restoreCursor();
     host_.addMemoLine("");
     host_.addMemoLine("Finished");
     host_.addMemoLine("Imported : " + std::to_string(counts_.rows));
+    for (const auto& line : summaryLines(counts_)) host_.addMemoLine(line);
     host_.processEvents();
     host_.beep();
     host_.sleepMilliseconds(2000);
@@ -199,12 +261,14 @@ void ImportRun::prepareStatements() {
     qryHWEmpUpdate_ = std::make_unique<platform::FirebirdStatement>(db, update.lines, update.parameters);
 }
 
-// One guarded unit: start a transaction, set the parameters, execute, commit; on any
-// failure roll back and go on. The card and department statements are prepared at their
-// first use inside the unit, so that a table they cannot reach fails those inserts only,
-// as it would when they are prepared at each use, and are kept for the rest of the run.
-void ImportRun::guarded(std::unique_ptr<platform::FirebirdStatement>& statement, const StatementText& text,
-                        const std::function<void(platform::FirebirdStatement&)>& setParameters) {
+// One guarded unit: start a transaction, set the parameters, execute, commit. A row that
+// is there already is rolled back and passed over; any other failure is rolled back and
+// ends the run, since the database that failed would fail every later row as well and the
+// run must not end as though it had imported them. The card and department statements are
+// prepared at their first use inside the unit and kept for the rest of the run.
+ImportRun::Inserted ImportRun::guarded(std::unique_ptr<platform::FirebirdStatement>& statement,
+                                       const StatementText& text,
+                                       const std::function<void(platform::FirebirdStatement&)>& setParameters) {
     try {
         Database2_.StartTransaction();
         if (!statement) {
@@ -214,18 +278,25 @@ void ImportRun::guarded(std::unique_ptr<platform::FirebirdStatement>& statement,
         setParameters(*statement);
         statement->execute();
         Database2_.Commit();
-    } catch (const platform::FirebirdError&) {
-        ++counts_.failedInserts;
-        Database2_.Rollback();
-        // A refused row is passed over; a connection that is gone would make every later
-        // insert fail just as silently and the run report success, so it ends the run.
-        if (!Database2_.isAlive()) throw;
+        return Inserted::Added;
+    } catch (const platform::FirebirdError& e) {
+        if (platform::isRowAlreadyThere(e)) {
+            Database2_.Rollback();
+            return Inserted::AlreadyThere;
+        }
+        try {
+            Database2_.Rollback();
+        } catch (const platform::FirebirdError&) {
+            // A database that cannot roll back has lost the transaction with the failure
+            // that ends the run; that failure is the one to report.
+        }
+        throw;
     }
 }
 
 void ImportRun::insertEmployee(const std::string& employeeNumber, const std::string& name,
                                const std::string& department) {
-    guarded(qryHWEmpInsert_, qryHWEmpInsertText(), [&](platform::FirebirdStatement& st) {
+    const Inserted result = guarded(qryHWEmpInsert_, qryHWEmpInsertText(), [&](platform::FirebirdStatement& st) {
         st.setText("EMP_NO", employeeNumber);
         st.setText("NAME", name);
         st.setText("SURNAME", "");
@@ -236,26 +307,31 @@ void ImportRun::insertEmployee(const std::string& employeeNumber, const std::str
         st.setText("WORKPATTERN", "01");
         st.setText("DISCHARGED", "N");
         st.setText("ISACTIVE", "");
-        st.setDate("EMPLOYMENT_DATE", employmentDate_);
+        // Asked at each insert, so that a run crossing midnight dates later employees the
+        // day they were added.
+        st.setDate("EMPLOYMENT_DATE", today_());
         st.setDate("DISCHARGE_DATE", kFarFuture);
         st.setText("DEPARTMENT", department);
         st.setText("COMPANY", "01");
     });
+    ++(result == Inserted::Added ? counts_.employeesAdded : counts_.employeesThere);
 }
 
 void ImportRun::insertCard(const std::string& employeeNumber) {
-    guarded(qryHWButton_, qryHWButtonText(), [&](platform::FirebirdStatement& st) {
+    const Inserted result = guarded(qryHWButton_, qryHWButtonText(), [&](platform::FirebirdStatement& st) {
         st.setText("BUTTON_NUMBER", cardNumberFor(employeeNumber));
         st.setText("BUTTON_HLDR", employeeNumber);
         st.setDate("EXPIRY_DATE", kFarFuture);
     });
+    ++(result == Inserted::Added ? counts_.cardsAdded : counts_.cardsThere);
 }
 
 void ImportRun::insertDepartment(const std::string& code, const std::string& name) {
-    guarded(qryHWDept_, qryHWDeptText(), [&](platform::FirebirdStatement& st) {
+    const Inserted result = guarded(qryHWDept_, qryHWDeptText(), [&](platform::FirebirdStatement& st) {
         st.setText("CODE", code);
         st.setText("DESCRIPTION", name);
     });
+    ++(result == Inserted::Added ? counts_.departmentsAdded : counts_.departmentsThere);
 }
 
 }  // namespace rostermill

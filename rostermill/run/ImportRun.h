@@ -11,13 +11,24 @@
 //   if (run.isRunning()) return;          // menu actions that use a connection check too
 //   try { run.run(); } catch (const std::exception& e) { boxes.error(e.what()); }
 //
+// An insert that finds its row there already (the employee, card or department exists) is
+// rolled back and passed over. Any other failure of an insert (a full disk, an I/O error,
+// a lost connection, a database shut down or damaged, a value the table refuses) is rolled
+// back and ends the run at once: the rows committed before it stay, the memo says where the
+// run stopped and what it had done, and the failure leaves run() as a FirebirdError with
+// Firebird's own text, never as a finished run.
+//
 // Failures the run does not handle (a settings write, the BioStar query, preparing a
-// statement, a rollback that fails, a connection that broke during the inserts) leave
-// run() as exceptions whose what() is the driver's own text; the window shows it in its
-// standard error box. As the run's own failures do, they leave the connections as they
-// are and the buttons untouched.
+// statement, a rollback that fails, a failing insert) leave run() as exceptions whose
+// what() is the driver's own text; the window shows it in its standard error box. As the
+// run's own failures do, they leave the connections as they are and the buttons untouched.
+//
+// One run at a time per attendance database, across processes: the run takes a lock on
+// the database's location before attaching to it and holds it while it keeps the database
+// attached; a run that finds it taken shows who holds it and ends (ImportOutcome::Busy).
 #include "common/EmployeeNumberFields.h"
 #include "common/ProgramEnvironment.h"
+#include "platform/FileLock.h"
 #include "platform/odbc/OdbcQuery.h"
 #include "rostermill/run/HourwiseDatabase.h"
 #include "rostermill/run/HourwiseStatements.h"
@@ -30,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class OdbcConnection;
@@ -41,7 +53,7 @@ namespace rostermill {
 // Today's date on the local clock.
 std::chrono::year_month_day localToday();
 
-// Today's date, the employment date of every employee inserted; tests fix it.
+// Today's date, asked at every employee insert for its employment date; tests fix it.
 using Today = std::function<std::chrono::year_month_day()>;
 
 // How a run ended, for callers and tests; the host has been told everything already.
@@ -50,18 +62,29 @@ enum class ImportOutcome {
     Refused,           // a run was already in progress; nothing happened
     BadSettings,       // a department code or the column name cannot enter the query: error box
     ConnectionFailed,  // "Error opening database [...]" for BioStar or the attendance database
+    Busy,              // another import holds the attendance database: error box naming it
     Cancelled,         // "Cancel Import ?" answered Yes
     Interrupted,       // a termination request (SIGTERM, SIGINT, SIGHUP) ended it at a row
     Failed,            // a failure the run does not handle (the window's guard shows it)
 };
 
-// What the last run did, for tests and the benchmark.
+// What the last run did. After a complete run, for employees, cards and departments alike,
+// added + already there + rows without an employee number = rows.
 struct ImportCounts {
-    std::int64_t rows = 0;           // rows visited, the number reported as "Imported : "
-    std::int64_t failedInserts = 0;  // inserts rolled back
-    bool cancelled = false;          // "Cancel Import ?" answered Yes
-    bool interrupted = false;        // a termination request ended it at a row
+    std::int64_t rows = 0;  // rows visited, the number reported as "Imported : "
+    std::int64_t withoutEmployeeNumber = 0;
+    std::int64_t employeesAdded = 0;
+    std::int64_t employeesThere = 0;  // refused: the employee number exists
+    std::int64_t cardsAdded = 0;
+    std::int64_t cardsThere = 0;
+    std::int64_t departmentsAdded = 0;
+    std::int64_t departmentsThere = 0;
+    bool cancelled = false;    // "Cancel Import ?" answered Yes
+    bool interrupted = false;  // a termination request ended it at a row
 };
+
+// The memo's account of a run, one line per count, below the "Imported : " line.
+std::vector<std::string> summaryLines(const ImportCounts& counts);
 
 class ImportRun {
 public:
@@ -77,19 +100,23 @@ public:
     const ImportCounts& counts() const { return counts_; }
 
 private:
+    enum class Inserted { Added, AlreadyThere };
+
     ImportOutcome runOnce();
     ImportSettings readSettings();
     std::optional<common::EmployeeColumn> checkSettings(const ImportSettings& settings);
-    bool openConnections();
+    std::optional<ImportOutcome> openConnections();
+    bool lockDatabase();
     void openUserQuery(const common::EmployeeColumn& column);
     void importRows(const common::EmployeeColumn& column);
     void finish();
+    void reportStop(std::int64_t rowCount);
     void prepareStatements();
     void insertEmployee(const std::string& employeeNumber, const std::string& name, const std::string& department);
     void insertCard(const std::string& employeeNumber);
     void insertDepartment(const std::string& code, const std::string& name);
-    void guarded(std::unique_ptr<platform::FirebirdStatement>& statement, const StatementText& text,
-                 const std::function<void(platform::FirebirdStatement&)>& setParameters);
+    Inserted guarded(std::unique_ptr<platform::FirebirdStatement>& statement, const StatementText& text,
+                     const std::function<void(platform::FirebirdStatement&)>& setParameters);
 
     common::ProgramEnvironment environment_;
     Today today_;
@@ -102,7 +129,7 @@ private:
     std::unique_ptr<platform::FirebirdStatement> qryHWEmpUpdate_;
     std::unique_ptr<platform::FirebirdStatement> qryHWButton_;
     std::unique_ptr<platform::FirebirdStatement> qryHWDept_;
-    std::chrono::year_month_day employmentDate_{};
+    platform::FileLock databaseLock_;  // held while Database2 is attached by a run
     ImportCounts counts_;
     bool running_ = false;
 };

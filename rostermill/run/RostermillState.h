@@ -17,7 +17,8 @@ struct RostermillState {
     DepartmentTable AvailableDepartments;  // every BioStar department, for the dialog
 
     // Set by the Cancel button; the run asks "Cancel Import ?" when it finds it set and
-    // clears it when the user says No. Never cleared at the start of a run.
+    // clears it when the user says No, and when the run ends. Never cleared at the start of
+    // a run.
     bool cancelRequested = false;
 };
 

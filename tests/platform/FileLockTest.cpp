@@ -60,4 +60,16 @@ TEST(FileLock, ALockFileThatCannotBeMadeSaysWhy) {
     EXPECT_NE(lock.holder().find("No such file or directory"), std::string::npos) << lock.holder();
 }
 
+// A lock file in a folder everyone may write to could be replaced by a link to someone's
+// file, which writing the holder's name would then overwrite: a link is refused instead.
+TEST(FileLock, ALinkInTheLockFilesPlaceIsRefused) {
+    TempDir dir;
+    testing_support::writeFile(dir.file("precious"), "keep me");
+    ASSERT_EQ(::symlink(dir.file("precious").c_str(), dir.file("lock").c_str()), 0);
+    const FileLock lock = FileLock::tryAcquire(dir.file("lock"), "Rostermill");
+    EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(lock.failed());
+    EXPECT_EQ(testing_support::readFile(dir.file("precious")), "keep me");
+}
+
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(ExactlyOnceTest, AClockFileOnAFullDiskIsRefusedBeforeTheFirstRow) {
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
     const std::string clock = disk.path() + "Clocks.dat";
     writeFile(clock, "earlier line\r\n");
-    disk.fill();
+    disk.fill(0);
     writeFile(iniPath(),
               "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + clock + "\r\n[Data File]\r\nLast ID=1000\r\n");
     EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
@@ -294,7 +294,7 @@ TEST_F(ExactlyOnceTest, ASettingsFileOnAFullDiskIsRefusedBeforeTheFirstRow) {
     writeFile(ini, "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + clockPath() +
                        "\r\n[Data File]\r\nLast ID=1000\r\nFile Name=x\r\n[Auto Download]\r\nDelay=3600\r\n"
                        "[System]\r\nEmployee Number Field Name=sFieldValue1\r\n");
-    disk.fill();
+    disk.fill(0);
     common::ProgramEnvironment environment{dir.path(), ini, dir.path(), {}};
     platform::OdbcConnection connection(db.connectionString());
     ExportRun run(environment, state, connection, host);

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <vector>
 
 using platform::FirebirdDatabase;
 using platform::FirebirdError;
@@ -114,9 +117,87 @@ TEST_F(FirebirdDatabaseTest, RepeatedKeyIsRefusedWithFirebirdsOwnText) {
         const std::string text = e.what();
         EXPECT_NE(text.find("PRIMARY or UNIQUE KEY"), std::string::npos) << text;
         EXPECT_EQ(text.find("INSERT INTO"), std::string::npos) << "the statement leaked into: " << text;
-        EXPECT_NE(e.code(), 0);
+        EXPECT_TRUE(platform::isRowAlreadyThere(e));
     }
     db.rollback();
+}
+
+// Only a key that holds the value already makes a row "there already"; a value the table
+// refuses for another reason is a failure of its own.
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> before;  // each committed on its own first
+    const char* insert;
+    bool alreadyThere;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
+
+class FirebirdRefusalTest : public FirebirdDatabaseTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(FirebirdRefusalTest, TellsARowThatIsThereFromOtherRefusals) {
+    const auto& row = GetParam();
+    for (const auto& statement : row.before) db.executeDirect(statement);
+    db.startTransaction();
+    try {
+        db.executeDirect(row.insert);
+        ADD_FAILURE() << "the insert was accepted";
+    } catch (const FirebirdError& e) {
+        EXPECT_FALSE(e.codes().empty()) << e.what();
+        EXPECT_EQ(platform::isRowAlreadyThere(e), row.alreadyThere) << e.what();
+    }
+    db.rollback();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirebirdRefusalTest,
+    ::testing::Values(RefusalCase{"PrimaryKey",
+                                  {"INSERT INTO DEPARTMENTS (CODE) VALUES ('3')"},
+                                  "INSERT INTO DEPARTMENTS (CODE) VALUES ('3')",
+                                  true},
+                      RefusalCase{"UniqueIndexWithoutConstraint",
+                                  {"CREATE UNIQUE INDEX UX_HOLDER ON BUTTON (BUTTON_HLDR)",
+                                   "INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('1', 'X')"},
+                                  "INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('2', 'X')",
+                                  true},
+                      RefusalCase{"ValueTooLong", {}, "INSERT INTO DEPARTMENTS (CODE) VALUES ('12345678901')", false},
+                      RefusalCase{"MissingValue", {}, "INSERT INTO DEPARTMENTS (DESCRIPTION) VALUES ('X')", false},
+                      RefusalCase{"CheckConstraint",
+                                  {"ALTER TABLE EMP ADD CONSTRAINT CK_D CHECK (DISCHARGED IN ('Y', 'N'))"},
+                                  "INSERT INTO EMP (EMP_NO, DISCHARGED) VALUES ('1', 'Q')",
+                                  false},
+                      RefusalCase{"MissingTable", {}, "INSERT INTO NOSUCH (CODE) VALUES ('3')", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every transaction, begun explicitly or around a lone statement, is read committed with a
+// bounded wait, as the monitoring table reports it from inside the transaction.
+TEST_F(FirebirdDatabaseTest, TransactionsAreReadCommitted) {
+    const std::string mine =
+        "SELECT MON$ISOLATION_MODE || '/' || MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
+        "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION";
+    EXPECT_EQ(db.queryText(mine), "2/60");  // 2: read committed, record version
+    db.startTransaction();
+    EXPECT_EQ(db.queryText(mine), "2/60");
+    db.commit();
+    auto insert = departmentInsert(db);
+    db.startTransaction();
+    EXPECT_EQ(db.queryText(mine), "2/60");
+    db.rollback();
+}
+
+// Read committed in behaviour too: a transaction sees what another connection committed
+// after it began, which a snapshot would not.
+TEST_F(FirebirdDatabaseTest, AnOpenTransactionSeesRowsCommittedElsewhere) {
+    const char* kDepartmentCount = "SELECT CAST(COUNT(*) AS VARCHAR(10)) FROM DEPARTMENTS";
+    db.startTransaction();
+    EXPECT_EQ(db.queryText(kDepartmentCount), "0");
+    {
+        FirebirdDatabase other;
+        other.open({.service = path, .user = "SYSDBA", .password = ""});
+        other.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('3')");
+    }
+    EXPECT_EQ(db.queryText(kDepartmentCount), "1");
+    db.commit();
 }
 
 TEST_F(FirebirdDatabaseTest, EightBitBytesAndDatesGoInAsGiven) {
@@ -163,6 +244,51 @@ TEST_F(FirebirdDatabaseTest, ClosingLetsGoOfStatementsThatOutliveIt) {
     db.open({.service = path, .user = "SYSDBA", .password = ""});
     EXPECT_TRUE(db.isAlive());
 }
+
+// A local file is watched while open: a commit after it was removed, replaced or cut
+// short says so instead of passing for stored.
+struct FileChangeCase {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& folder);
+    const char* says;
+};
+
+void PrintTo(const FileChangeCase& row, std::ostream* out) { *out << row.name; }
+
+class FirebirdWatchedFileTest : public FirebirdDatabaseTest, public ::testing::WithParamInterface<FileChangeCase> {};
+
+TEST_P(FirebirdWatchedFileTest, ACommitAfterTheFileChangedUnderItFails) {
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('1')");
+    GetParam().change(path, dir.path());
+    db.startTransaction();
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('2')");
+    try {
+        db.commit();
+        ADD_FAILURE() << "the commit passed";
+    } catch (const FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
+        EXPECT_FALSE(platform::isRowAlreadyThere(e));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FirebirdWatchedFileTest,
+                         ::testing::Values(FileChangeCase{"Removed",
+                                                          [](const std::string& path, const std::string&) {
+                                                              std::filesystem::remove(path);
+                                                          },
+                                                          "was removed"},
+                                           FileChangeCase{"Replaced",
+                                                          [](const std::string& path, const std::string& folder) {
+                                                              std::filesystem::copy_file(path, folder + "copy");
+                                                              std::filesystem::rename(folder + "copy", path);
+                                                          },
+                                                          "was replaced"},
+                                           FileChangeCase{"CutShort",
+                                                          [](const std::string& path, const std::string&) {
+                                                              std::filesystem::resize_file(path, 8192);
+                                                          },
+                                                          "was cut short"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirebirdOpenTest, MissingFileGivesFirebirdsMessageAndStaysClosed) {
     testing_support::TempDir dir;

@@ -111,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"Sales, North"},
                     "%9,Sales%2C North,"},
+        OpeningCase{"NameHoldingAPercentSavedPlain",
+                    {{"12", "100% Quality"}},
+                    {{"12", "100% Quality"}},
+                    {},
+                    {"100% Quality"},
+                    "12,100% Quality,"},
         OpeningCase{"EmptyNameIsADepartment", {{"3", ""}, {"7", "Workshop"}}, {{"3", ""}}, {"Workshop"}, {""}, "3,,"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/BioStarUserQuery.h"
+#include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportRun.h"
 #include "rostermill/run/ImportValues.h"
 #include "tests/fixtures/BioStarFixture.h"
@@ -16,7 +17,9 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -40,6 +43,25 @@ std::vector<std::string> emp(const std::string& number, const std::string& name,
             "2026-03-14", "2050-12-31", department, "01", "01", "",   "<null>"};
 }
 
+// The memo after a complete run: the three lines every run ends with, then the counts.
+std::vector<std::string> finishedMemo(const ImportCounts& counts) {
+    std::vector<std::string> lines{"", "Finished", "Imported : " + std::to_string(counts.rows)};
+    for (const auto& line : summaryLines(counts)) lines.push_back(line);
+    return lines;
+}
+
+// The closing steps of a complete run, in order: the memo, one pump, the beep, the pause,
+// then the summary box (interactive) or the window's close (AUTO).
+std::vector<std::string> closingSteps(const char* last) {
+    std::vector<std::string> steps(3 + 8, "memo");
+    for (const char* step : {"pump", "beep", "sleep", last}) steps.push_back(step);
+    return steps;
+}
+
+std::vector<std::string> tail(const std::vector<std::string>& order, std::size_t n) {
+    return {order.end() - static_cast<std::ptrdiff_t>(std::min(n, order.size())), order.end()};
+}
+
 class ImportRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +80,13 @@ protected:
     // asks for another.
     virtual std::unique_ptr<fixtures::BioStarDatabase> makeBioStar() {
         return std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"));
+    }
+
+    // Lock files stay in the temporary folder by design; the tests' own go with them.
+    void TearDown() override {
+        run.reset();
+        Database2.Close();
+        std::filesystem::remove(importLockPath(hourwisePath));
     }
 
     void addStandardUsers() {
@@ -84,11 +113,11 @@ protected:
 
     std::string iniPath() const { return program.file("Rostermill.INI"); }
 
-    ImportRun& importRun(const std::string& firstArgument = "") {
+    ImportRun& importRun(
+        const std::string& firstArgument = "", Today today = [] { return kToday; }) {
         common::ProgramEnvironment environment{program.path(), iniPath(), hklm.path(), {}};
         if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
-        run = std::make_unique<ImportRun>(
-            environment, [] { return kToday; }, *state, ADOConnection1, Database2, host);
+        run = std::make_unique<ImportRun>(environment, std::move(today), *state, ADOConnection1, Database2, host);
         return *run;
     }
 
@@ -125,7 +154,11 @@ TEST_F(ImportRunTest, FullImportWithoutFilter) {
     EXPECT_EQ(host.labels, (std::vector<std::string>{"Records to process = 5"}));
     EXPECT_EQ(host.progressMaximum, 5);
     EXPECT_EQ(host.progressPosition, 5);
-    EXPECT_EQ(host.memo, (std::vector<std::string>{"", "Finished", "Imported : 5"}));
+    EXPECT_EQ(host.memo,
+              (std::vector<std::string>{"", "Finished", "Imported : 5", "Rows read : 5", "Employees added : 4",
+                                        "Employees already there : 0", "Cards added : 4", "Cards already there : 0",
+                                        "Departments added : 3", "Departments already there : 1",
+                                        "Users without an employee number : 1"}));
     EXPECT_EQ(host.informations, (std::vector<std::string>{"Finished\rImported : 5"}));
     EXPECT_EQ(host.sleeps, (std::vector<int>{2000}));
     EXPECT_EQ(host.beeps, 1);
@@ -135,9 +168,7 @@ TEST_F(ImportRunTest, FullImportWithoutFilter) {
     EXPECT_EQ(host.windowCloses, 0);
     EXPECT_FALSE(ADOConnection1.isOpen());
     EXPECT_FALSE(Database2.Connected());
-    // The closing steps: memo, one pump, beep, pause, then the summary box.
-    const std::vector<std::string> tail(host.order.end() - 7, host.order.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"memo", "memo", "memo", "pump", "beep", "sleep", "information"}));
+    EXPECT_EQ(tail(host.order, 15), closingSteps("information"));
     EXPECT_EQ(platform::IniFile(iniPath()).readString("System", "Employee Number Field Name", "?"), "sFieldValue1");
 }
 
@@ -148,7 +179,7 @@ TEST_F(ImportRunTest, FilterKeepsOnlyTheChosenDepartments) {
     EXPECT_EQ(rows("SELECT EMP_NO, DEPARTMENT FROM EMP ORDER BY EMP_NO"),
               (HourwiseRows{{"123", "3"}, {"123456789", "7"}, {"AB12", "7"}}));
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}, {"7", "WORKSHOP"}}));
-    EXPECT_EQ(host.memo.back(), "Imported : 3");
+    EXPECT_EQ(host.memo[2], "Imported : 3");
     EXPECT_EQ(state->ChosenCount, 2);
     EXPECT_EQ(state->DepartmentList, "3,Sales,7,Workshop,");
 }
@@ -166,9 +197,11 @@ TEST_F(ImportRunTest, ExistingEmployeeStillGetsCardAndDepartmentAttempted) {
     EXPECT_EQ(rows("SELECT EMP_NO, NAME FROM EMP"), (HourwiseRows{{"123", "EARLIER"}}));
     EXPECT_EQ(rows(kButtonColumns), (HourwiseRows{{"00000123", "123", "2050-12-31"}}));
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}}));
-    EXPECT_EQ(run->counts().failedInserts, 1);
+    EXPECT_EQ(run->counts().employeesThere, 1);
+    EXPECT_EQ(run->counts().cardsAdded, 1);
+    EXPECT_EQ(run->counts().departmentsAdded, 1);
     EXPECT_TRUE(host.errors.empty());
-    EXPECT_EQ(host.memo.back(), "Imported : 1");
+    EXPECT_EQ(host.memo[2], "Imported : 1");
 }
 
 TEST_F(ImportRunTest, ManyUsersOfOneDepartmentTryTheDepartmentEachTime) {
@@ -181,7 +214,8 @@ TEST_F(ImportRunTest, ManyUsersOfOneDepartmentTryTheDepartmentEachTime) {
     }
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"7", "WORKSHOP"}}));
-    EXPECT_EQ(run->counts().failedInserts, 2);
+    EXPECT_EQ(run->counts().departmentsAdded, 1);
+    EXPECT_EQ(run->counts().departmentsThere, 2);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"3"}}));
 }
 
@@ -189,7 +223,7 @@ TEST_F(ImportRunTest, EmptyResultStillEndsNormally) {
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
     EXPECT_EQ(host.progressMaximum, 0);
     EXPECT_EQ(host.labels, (std::vector<std::string>{"Records to process = 0"}));
-    EXPECT_EQ(host.memo, (std::vector<std::string>{"", "Finished", "Imported : 0"}));
+    EXPECT_EQ(host.memo, finishedMemo(ImportCounts{}));
     EXPECT_EQ(host.informations, (std::vector<std::string>{"Finished\rImported : 0"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
 }
@@ -207,8 +241,7 @@ TEST_F(ImportRunTest, AutoClosesTheWindowWithoutABox) {
     EXPECT_EQ(importRun("auto").run(), ImportOutcome::Completed);
     EXPECT_TRUE(host.informations.empty());
     EXPECT_EQ(host.windowCloses, 1);
-    const std::vector<std::string> tail(host.order.end() - 7, host.order.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"memo", "memo", "memo", "pump", "beep", "sleep", "close"}));
+    EXPECT_EQ(tail(host.order, 15), closingSteps("close"));
 }
 
 TEST_F(ImportRunTest, OtherFirstArgumentsAreInteractive) {
@@ -266,8 +299,107 @@ TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
     EXPECT_FALSE(host.closeButtonShown);
     EXPECT_TRUE(ADOConnection1.isOpen());
     EXPECT_TRUE(Database2.Connected());
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"1"}}));
+    // The database stays attached, so no other import may start on it meanwhile.
+    EXPECT_FALSE(takeImportLock(hourwisePath).held());
     EXPECT_FALSE(run->isRunning());
+    // The request was answered: the next run does not ask again before Cancel is pressed.
+    EXPECT_FALSE(state->cancelRequested);
+    EXPECT_EQ(run->run(), ImportOutcome::Completed);
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_TRUE(takeImportLock(hourwisePath).held());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
+}
+
+// A Cancel pressed during a run that then ended another way (here BioStar could not be
+// opened) is not carried into the next run either.
+TEST_F(ImportRunTest, ARunThatEndsClearsACancelRequestItDidNotAsk) {
+    ADOConnection1.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
+    state->cancelRequested = true;
+    EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
+    EXPECT_FALSE(state->cancelRequested);
+    EXPECT_TRUE(host.questions.empty());
+}
+
+// Midnight passes during a run: "today" is asked at each employee insert, so the employees
+// inserted after it carry the new date.
+TEST_F(ImportRunTest, EachEmployeeIsDatedTheDayItIsInserted) {
+    for (int i = 1; i <= 4; ++i) {
+        biostar->addUser({.userIdn = i,
+                          .userId = std::to_string(i),
+                          .name = "u",
+                          .departmentIdn = 3,
+                          .customFields = {{1, std::to_string(i)}}});
+    }
+    const auto nextDay = std::chrono::year_month_day{std::chrono::sys_days{kToday} + std::chrono::days{1}};
+    auto clock = kToday;
+    int asked = 0;
+    host.onPump = [&](int pump) {
+        if (pump == 3) clock = nextDay;
+    };
+    EXPECT_EQ(importRun("",
+                        [&] {
+                            ++asked;
+                            return clock;
+                        })
+                  .run(),
+              ImportOutcome::Completed);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(rows("SELECT EMPLOYMENT_DATE, COUNT(*) FROM EMP GROUP BY 1 ORDER BY 1"),
+              (HourwiseRows{{"2026-03-14", "2"}, {"2026-03-15", "2"}}));
+}
+
+// A second import of the same attendance database, however its location is written, is
+// refused before the database is touched, with a box naming the database and who holds it.
+struct LocationCase {
+    const char* name;
+    std::string (*folder)(const std::string& data);  // the folder the connection file names
+};
+
+void PrintTo(const LocationCase& row, std::ostream* out) { *out << row.name; }
+
+class ImportLockRefusalTest : public ImportRunTest, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(ImportLockRefusalTest, AnotherImportOnTheSameDatabaseIsRefused) {
+    addStandardUsers();
+    const std::string folder = GetParam().folder(data.path());
+    testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = folder, .name = "HW.FDB"});
+    const platform::FileLock other = takeImportLock(hourwisePath);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::Busy);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("\"" + folder + "HW.FDB\""), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("Rostermill, process " + std::to_string(::getpid())), std::string::npos)
+        << host.errors[0];
+    EXPECT_FALSE(Database2.Connected());
+    EXPECT_TRUE(host.memo.empty());
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, ImportLockRefusalTest,
+                         ::testing::Values(LocationCase{"SamePath", [](const std::string& data) { return data; }},
+                                           LocationCase{"ThroughDotDot",
+                                                        [](const std::string& data) {
+                                                            std::filesystem::create_directory(data + "sub");
+                                                            return data + "sub/../";
+                                                        }},
+                                           LocationCase{"ThroughALink",
+                                                        [](const std::string& data) {
+                                                            std::filesystem::create_directory_symlink(data,
+                                                                                                      data + "link");
+                                                            return data + "link/";
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportRunTest, AnotherDatabaseIsNotHeldUp) {
+    addStandardUsers();
+    const platform::FileLock other = takeImportLock(data.file("OTHER.FDB"));
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    // A finished run lets go of its lock with the database.
+    EXPECT_TRUE(takeImportLock(hourwisePath).held());
+    std::filesystem::remove(importLockPath(data.file("OTHER.FDB")));
 }
 
 TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
@@ -278,7 +410,7 @@ TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
     EXPECT_EQ(host.questions.size(), 1u);
     EXPECT_FALSE(state->cancelRequested);
-    EXPECT_EQ(host.memo.back(), "Imported : 5");
+    EXPECT_EQ(host.memo[2], "Imported : 5");
 }
 
 TEST_F(ImportRunTest, ASecondRunWhileOneRunsIsRefused) {
@@ -296,7 +428,7 @@ TEST_F(ImportRunTest, ASecondRunWhileOneRunsIsRefused) {
     EXPECT_EQ(inner, (std::vector<ImportOutcome>{ImportOutcome::Refused}));
     EXPECT_EQ(running, (std::vector<bool>{true}));
     EXPECT_FALSE(importer.isRunning());
-    EXPECT_EQ(host.memo, (std::vector<std::string>{"", "Finished", "Imported : 5"}));
+    EXPECT_EQ(host.memo, finishedMemo(importer.counts()));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
 }
 
@@ -304,8 +436,15 @@ TEST_F(ImportRunTest, ASecondNormalRunInsertsNothingNewAndReportsAgain) {
     addStandardUsers();
     EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
     EXPECT_EQ(run->run(), ImportOutcome::Completed);
-    EXPECT_EQ(run->counts().failedInserts, 4 * 3);  // every insert of the second run repeats a key
-    EXPECT_EQ(host.memo.size(), 6u);
+    // Every insert of the second run finds its row there already.
+    const ImportCounts& again = run->counts();
+    EXPECT_EQ(again.employeesAdded + again.cardsAdded + again.departmentsAdded, 0);
+    EXPECT_EQ(again.employeesThere, 4);
+    EXPECT_EQ(again.cardsThere, 4);
+    EXPECT_EQ(again.departmentsThere, 4);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.memo.size(), 2 * finishedMemo(again).size());
+    EXPECT_EQ(tail(host.memo, 11), finishedMemo(again));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
 }
 
@@ -324,6 +463,7 @@ TEST_F(ImportRunTest, AttendanceDatabaseThatDoesNotOpenLeavesBioStarOpen) {
     EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("MISSING.FDB"), std::string::npos) << host.errors[0];
+    std::filesystem::remove(importLockPath(data.file("MISSING.FDB")));
     EXPECT_TRUE(ADOConnection1.isOpen());
     EXPECT_FALSE(Database2.Connected());
     EXPECT_TRUE(host.memo.empty());
@@ -457,6 +597,53 @@ INSTANTIATE_TEST_SUITE_P(Databases, ImportRunOn,
                                            Backend{"MariaDbVarchar", true, fixtures::TextColumns::Bounded},
                                            Backend{"MariaDbText", true, fixtures::TextColumns::Unbounded}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The attendance database file is removed or cut short while the run writes into it. The
+// engine writes on into its open file and its cache without a word, so only the file at
+// the path tells: the run stops at the next commit instead of reporting rows that are gone.
+struct FileMishapCase {
+    const char* name;
+    void (*mishap)(const std::string& path);
+    const char* says;
+};
+
+void PrintTo(const FileMishapCase& row, std::ostream* out) { *out << row.name; }
+
+class ImportRunFileMishapTest : public ImportRunTest, public ::testing::WithParamInterface<FileMishapCase> {};
+
+TEST_P(ImportRunFileMishapTest, TheRunStopsAndSaysWhatHappened) {
+    for (int i = 1; i <= 6; ++i) {
+        biostar->addUser({.userIdn = i,
+                          .userId = std::to_string(i),
+                          .name = "u",
+                          .departmentIdn = 3,
+                          .customFields = {{1, std::to_string(i)}}});
+    }
+    host.onPump = [&](int pump) {
+        if (pump == 3) GetParam().mishap(hourwisePath);
+    };
+    try {
+        importRun("AUTO").run();
+        ADD_FAILURE() << "the run ended normally";
+    } catch (const platform::FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(hourwisePath), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(run->counts().rows, 3);
+    EXPECT_EQ(run->counts().employeesAdded, 2);
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_TRUE(host.informations.empty());
+    ASSERT_GE(host.memo.size(), 2u);
+    EXPECT_EQ(host.memo[1], "Stopped by an error at row 3 of 6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mishaps, ImportRunFileMishapTest,
+    ::testing::Values(
+        FileMishapCase{"Removed", [](const std::string& path) { std::filesystem::remove(path); }, "was removed"},
+        FileMishapCase{"CutToNothing", [](const std::string& path) { std::filesystem::resize_file(path, 0); },
+                       "was cut short"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BioStarUserQueryTest, LinesWithAndWithoutFilter) {
     auto chosen = std::make_unique<DepartmentTable>();

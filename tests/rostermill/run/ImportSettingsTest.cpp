@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"PercentInPlainNameStaysAsIs", "5,50%2C off,", 2, {{"5", "50%2C off"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Names go out plain unless a "," needs the second form, and every one comes back as it was.
 TEST(DepartmentListStore, NamesWithCommaOrPercentSurviveARoundTrip) {
     auto state = std::make_unique<RostermillState>();
     DepartmentTable& records = state->AvailableDepartments;
@@ -66,9 +67,22 @@ TEST(DepartmentListStore, NamesWithCommaOrPercentSurviveARoundTrip) {
     records[1] = {"9", "Sales, North", 0};
     records[2] = {"12", "100% Quality", 0};
     records[3] = {"4", "", 0};
-    const std::string text = BuildDepartmentList(records, 4);
-    EXPECT_EQ(text, "3,Sales,%9,Sales%2C North,%12,100%25 Quality,4,,");
-    EXPECT_EQ(parse(*state, text), (Pairs{{"3", "Sales"}, {"9", "Sales, North"}, {"12", "100% Quality"}, {"4", ""}}));
+    records[4] = {"5", "50%2C off", 0};
+    records[5] = {"6", "100%, all", 0};
+    const std::string text = BuildDepartmentList(records, 6);
+    EXPECT_EQ(text, "3,Sales,%9,Sales%2C North,12,100% Quality,4,,5,50%2C off,%6,100%25%2C all,");
+    EXPECT_EQ(parse(*state, text), (Pairs{{"3", "Sales"},
+                                          {"9", "Sales, North"},
+                                          {"12", "100% Quality"},
+                                          {"4", ""},
+                                          {"5", "50%2C off"},
+                                          {"6", "100%, all"}}));
+}
+
+// Lists an earlier build wrote, with a "%" name in the second form, read as they always did.
+TEST(DepartmentListStore, PercentNamesInTheSecondFormStillRead) {
+    auto state = std::make_unique<RostermillState>();
+    EXPECT_EQ(parse(*state, "%12,100%25 Quality,"), (Pairs{{"12", "100% Quality"}}));
 }
 
 TEST(DepartmentListStore, PlainNamesAreWrittenAsBefore) {

@@ -5,70 +5,43 @@
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/HourwiseConnection.h"
+#include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportRun.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
 #include "tests/rostermill/run/ScriptedImportHost.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/RequiredServer.h"
 #include "tests/support/TempDir.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace {
 
 using namespace rostermill;
 
-constexpr const char* kSysdbaPasswordFile = "/etc/firebird/3.0/SYSDBA.password";
-
-bool serverListens() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(3050);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return open;
-}
-
-// ISC_PASSWORD="..." from the file the package wrote; empty when it cannot be read.
-std::string sysdbaPassword() {
-    std::ifstream in(kSysdbaPasswordFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string key = "ISC_PASSWORD=";
-        if (line.rfind(key, 0) != 0) continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return {};
-}
+using testing_support::kSysdbaPasswordFile;
 
 class LoopbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sysdba = sysdbaPassword();
+        sysdba = testing_support::sysdbaPassword();
         if (sysdba.empty()) {
             SKIP_OR_FAIL_WITHOUT_SERVER(
                 "cannot read the SYSDBA password from "
                 << kSysdbaPasswordFile
                 << " (install firebird3.0-server and run as root); the TCP/IP form is not tested");
         }
-        if (!serverListens()) {
+        if (!testing_support::firebirdServerListens()) {
             SKIP_OR_FAIL_WITHOUT_SERVER(
                 "no Firebird server listens on 127.0.0.1:3050 (scripts/firebird-server start); "
                 "the TCP/IP form is not tested");
@@ -93,6 +66,8 @@ protected:
 
     void TearDown() override {
         Database2.Close();
+        // Lock files stay in the temporary folder by design; the tests' own go with them.
+        if (!databasePath.empty()) std::filesystem::remove(importLockPath("localhost:" + databasePath));
         if (userCreated) {
             try {
                 asSysdba({"DROP USER " + user});
@@ -176,15 +151,7 @@ TEST_F(LoopbackServerTest, ImportRunsOverTcpIp) {
 // Shuts the database down on the server with every attachment forced off, the way a lost
 // connection looks to the client, and brings it back online for the test's clean-up.
 void forceShutdown(const std::string& service, const std::string& sysdba, bool online) {
-    // The password goes to gfix through its environment, never on a command line.
-    ::setenv("ISC_USER", "SYSDBA", 1);
-    ::setenv("ISC_PASSWORD", sysdba.c_str(), 1);
-    const std::string command =
-        "gfix " + std::string(online ? "-online" : "-shut full -force 0") + " '" + service + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ::unsetenv("ISC_PASSWORD");
-    ::unsetenv("ISC_USER");
-    ASSERT_EQ(status, 0) << "gfix failed";
+    ASSERT_TRUE(testing_support::setDatabaseOnline(service, sysdba, online)) << "gfix failed";
 }
 
 TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
@@ -214,7 +181,12 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
         EXPECT_NE(std::string(e.what()).find("shutdown"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(run.isRunning());
-    EXPECT_TRUE(host.memo.empty());
+    // The memo says where the run stopped and what it had stored; nothing says "Finished".
+    ASSERT_GE(host.memo.size(), 2u);
+    EXPECT_EQ(host.memo[1], "Stopped by an error at row 2 of 3");
+    EXPECT_EQ(std::vector<std::string>(host.memo.begin() + 2, host.memo.end()), summaryLines(run.counts()));
+    EXPECT_EQ(run.counts().employeesAdded, 1);
+    EXPECT_TRUE(host.informations.empty());
     EXPECT_FALSE(Database2.isAlive());
     Database2.Close();  // must let go without talking to the server
     EXPECT_FALSE(Database2.Connected());

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
+#include "rostermill/run/ImportLock.h"
 #include "rostermill/windows/RostermillMain.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
@@ -42,6 +44,8 @@ protected:
 
     void TearDown() override {
         window.reset();
+        // Lock files stay in the temporary folder by design; the tests' own go with them.
+        std::filesystem::remove(rostermill::importLockPath(hourwisePath));
         // Dialogs and boxes a failed test may have left behind.
         while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     }

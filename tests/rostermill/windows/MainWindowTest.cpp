@@ -29,6 +29,23 @@ const char* kEmployees = "SELECT EMP_NO, NAME, EMPLOYMENT_DATE, DEPARTMENT FROM 
 const char* kCards = "SELECT BUTTON_NUMBER, BUTTON_HLDR FROM BUTTON ORDER BY BUTTON_NUMBER";
 const char* kDepartments = "SELECT CODE, DESCRIPTION FROM DEPARTMENTS ORDER BY CODE";
 
+// The lines a complete run adds to the memo when every row has an employee number, with
+// the rows added or found there already.
+std::vector<std::string> runLines(int rows, int employeesAdded, int departmentsAdded) {
+    const auto n = [](int value) { return std::to_string(value); };
+    return {"",
+            "Finished",
+            "Imported : " + n(rows),
+            "Rows read : " + n(rows),
+            "Employees added : " + n(employeesAdded),
+            "Employees already there : " + n(rows - employeesAdded),
+            "Cards added : " + n(employeesAdded),
+            "Cards already there : " + n(rows - employeesAdded),
+            "Departments added : " + n(departmentsAdded),
+            "Departments already there : " + n(rows - departmentsAdded),
+            "Users without an employee number : 0"};
+}
+
 std::vector<std::string> memoLines(const rostermill::Tmain_frm& window) {
     std::vector<std::string> lines;
     for (const auto& line : window.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
@@ -111,7 +128,7 @@ TEST_F(MainWindow, FirstStartWithoutConnectionStringAsksForItThenAutoRunsASecond
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front();
     EXPECT_EQ(sleeps, std::vector<int>{2000});
-    EXPECT_EQ(memoLines(w), (std::vector<std::string>{"", "Finished", "Imported : 3"}));
+    EXPECT_EQ(memoLines(w), runLines(3, 3, 3));
     EXPECT_EQ(rows(kEmployees), (fixtures::HourwiseRows{{"123", "ANN LEE", "2026-03-14", "3"},
                                                         {"77", "CARL", "2026-03-14", "9"},
                                                         {"AB12", "BOB", "2026-03-14", "7"}}));
@@ -142,7 +159,7 @@ TEST_F(MainWindow, MergeByHandImportsAndEndsWithTheSummary) {
     EXPECT_EQ(w.SpeedButton2->text().toStdString(), "&Close");
     EXPECT_TRUE(w.SpeedButton1->isEnabled());
     EXPECT_TRUE(w.DEPARTMENTS1->isEnabled());
-    EXPECT_EQ(memoLines(w), (std::vector<std::string>{"", "Finished", "Imported : 2"}));
+    EXPECT_EQ(memoLines(w), runLines(2, 2, 2));
     EXPECT_FALSE(w.ADOConnection1.isOpen());
     EXPECT_FALSE(w.Database2.Connected());
     EXPECT_EQ(sleeps, std::vector<int>{2000});
@@ -151,7 +168,9 @@ TEST_F(MainWindow, MergeByHandImportsAndEndsWithTheSummary) {
     EXPECT_EQ(closedCount, 0) << "an interactive run leaves the program open";
 
     w.SpeedButton1->click();  // a second run adds its lines below and inserts nothing new
-    EXPECT_EQ(memoLines(w), (std::vector<std::string>{"", "Finished", "Imported : 2", "", "Finished", "Imported : 2"}));
+    auto twice = runLines(2, 2, 2);
+    for (const auto& line : runLines(2, 0, 0)) twice.push_back(line);
+    EXPECT_EQ(memoLines(w), twice);
     EXPECT_EQ(rows(kEmployees).size(), 2u);
 
     w.SpeedButton2->click();
@@ -223,6 +242,11 @@ TEST_P(MainWindowCancel, CancelDuringARunAsksAtTheNextRowAndKeepsTheProgramOpen)
         EXPECT_EQ(w.Gauge1->value(), 1) << "the bar stays where it was";
         EXPECT_TRUE(w.ADOConnection1.isOpen()) << "a cancelled run leaves its connections open";
         EXPECT_EQ(w.SpeedButton2->text().toStdString(), "&Cancel");
+        // The request was answered: the next Merge runs to its end without asking again.
+        EXPECT_FALSE(w.state().cancelRequested);
+        w.SpeedButton1->click();
+        EXPECT_EQ(boxes.shown().back(), (ShownBox{BoxKind::Information, "Finished\rImported : 3"}));
+        EXPECT_EQ(boxes.texts(BoxKind::Question).size(), 1u);
     } else {
         EXPECT_EQ(boxes.shown().back(), (ShownBox{BoxKind::Information, "Finished\rImported : 3"}));
         EXPECT_EQ(rows(kEmployees).size(), 3u);
@@ -243,6 +267,7 @@ TEST_F(MainWindow, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     EXPECT_EQ(closedCount, 0);
     EXPECT_FALSE(w.SpeedButton1->isEnabled());
     EXPECT_TRUE(w.DEPARTMENTS1->isEnabled());
+    std::filesystem::remove(rostermill::importLockPath(w.Database2.paramValue("SERVER NAME")));
 }
 
 TEST_F(MainWindow, ErrorBoxesNeverShowAPasswordADriverRepeats) {

@@ -5,6 +5,7 @@
 // HourwiseRerodidi.con, and settings choosing Sales and field 2; run as a separate process.
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
+#include "rostermill/run/ImportLock.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
@@ -43,6 +44,9 @@ public:
         ini.writeString("Departments", "Department names", "3,Sales,");
         ini.writeString("System", "Employee Number Field Name", "sFieldValue2");
     }
+
+    // The import lock a run left in the temporary folder (kept there by design) goes too.
+    ~RostermillDeployment() { std::filesystem::remove(rostermill::importLockPath(databasePath())); }
 
     const std::string& folder() const { return folder_; }
     std::string settingsPath() const { return folder_ + "Rostermill.INI"; }
