@@ -1,8 +1,11 @@
 #include "rostermill/run/ImportRun.h"
 
+#include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
+#include "platform/IniFile.h"
 #include "platform/LocalTime.h"
 #include "platform/StopPoint.h"
+#include "platform/SystemLog.h"
 #include "platform/Termination.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
@@ -84,12 +87,95 @@ ImportOutcome ImportRun::run() {
     RunningFlag flag(running_);
     CancelRequestScope cancelRequest(state_.cancelRequested);
     counts_ = ImportCounts{};
+    const auto start = std::chrono::steady_clock::now();
+    const ImportOutcome outcome = runGuarded();
+    if (environment_.runMode() == common::RunMode::Auto) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        platform::logLine(
+            "Rostermill",
+            outcome == ImportOutcome::Completed ? platform::LogLevel::Information : platform::LogLevel::Error,
+            describeImportRun(counts_, outcome, seconds));
+    }
+    return outcome;
+}
+
+// Every failure ends the run with its own box and an outcome that says which database or
+// file failed; none leaves run() as an exception.
+ImportOutcome ImportRun::runGuarded() {
     try {
         return runOnce();
     } catch (const platform::Interrupted&) {
         // A request to end the program, seen where the run could stop safely.
         return ImportOutcome::Interrupted;
+    } catch (const platform::FirebirdError& e) {
+        host_.showError(e.what());
+        return ImportOutcome::AttendanceFailed;
+    } catch (const platform::OdbcError& e) {
+        host_.showError(e.what());
+        return ImportOutcome::BioStarFailed;
+    } catch (const platform::IniWriteError& e) {
+        host_.showError(e.what());
+        return ImportOutcome::NotWritable;
+    } catch (const std::exception& e) {
+        host_.showError(e.what());
+        return ImportOutcome::Failed;
     }
+}
+
+int exitStatusFor(ImportOutcome outcome) {
+    switch (outcome) {
+        case ImportOutcome::Completed:
+        case ImportOutcome::Refused: return common::kExitCompleted;
+        case ImportOutcome::BadSettings: return common::kExitRefusedSettings;
+        case ImportOutcome::BioStarUnreachable:
+        case ImportOutcome::BioStarFailed: return common::kExitBioStarFailed;
+        case ImportOutcome::AttendanceUnreachable:
+        case ImportOutcome::AttendanceFailed: return common::kExitAttendanceFailed;
+        case ImportOutcome::NotWritable: return common::kExitFileNotWritable;
+        case ImportOutcome::Busy: return common::kExitLocked;
+        case ImportOutcome::Interrupted: return common::exitStatusForSignal(platform::terminationSignal());
+        case ImportOutcome::Cancelled:
+        case ImportOutcome::Failed: return common::kExitFailed;
+    }
+    return common::kExitFailed;
+}
+
+namespace {
+
+const char* outcomeText(ImportOutcome outcome) {
+    switch (outcome) {
+        case ImportOutcome::Completed: return "completed";
+        case ImportOutcome::Refused: return "refused: a run was already in progress";
+        case ImportOutcome::BadSettings: return "refused: a setting cannot be used";
+        case ImportOutcome::BioStarUnreachable: return "ended early: BioStar cannot be opened";
+        case ImportOutcome::BioStarFailed: return "ended early: BioStar failed";
+        case ImportOutcome::AttendanceUnreachable: return "ended early: the attendance database cannot be opened";
+        case ImportOutcome::AttendanceFailed:
+            return "stopped by a failure of the attendance database; the rows before it are stored";
+        case ImportOutcome::NotWritable: return "ended early: the settings file cannot be written";
+        case ImportOutcome::Busy: return "refused: another import holds the attendance database";
+        case ImportOutcome::Cancelled: return "cancelled; the rows before it are stored";
+        case ImportOutcome::Interrupted: return "ended by a signal; the rows before it are stored";
+        case ImportOutcome::Failed: return "ended early: failed";
+    }
+    return "ended";
+}
+
+std::string addedAndThere(const char* what, std::int64_t added, std::int64_t there) {
+    return std::string(what) + " added " + std::to_string(added) + " (" + std::to_string(there) + " already there)";
+}
+
+}  // namespace
+
+std::string describeImportRun(const ImportCounts& counts, ImportOutcome outcome, double seconds) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", seconds);
+    return "Rostermill AUTO: rows read " + std::to_string(counts.rows) + "; " +
+           addedAndThere("employees", counts.employeesAdded, counts.employeesThere) + "; " +
+           addedAndThere("cards", counts.cardsAdded, counts.cardsThere) + "; " +
+           addedAndThere("departments", counts.departmentsAdded, counts.departmentsThere) +
+           "; users without an employee number " + std::to_string(counts.withoutEmployeeNumber) + "; " + time + "; " +
+           outcomeText(outcome) + " (exit status " + std::to_string(exitStatusFor(outcome)) + ")";
 }
 
 ImportOutcome ImportRun::runOnce() {
@@ -136,13 +222,13 @@ std::optional<ImportOutcome> ImportRun::openConnections() {
         ADOConnection1_.open();
     } catch (const platform::OdbcError& e) {
         host_.showError(common::openErrorText(e.what()));
-        return ImportOutcome::ConnectionFailed;
+        return ImportOutcome::BioStarUnreachable;
     }
     configureDatabase(Database2_, {environment_.programFolder, environment_.registryRoot}, host_);
     if (!lockDatabase()) return ImportOutcome::Busy;
     if (!openConfiguredDatabase(Database2_, host_)) {
         databaseLock_.release();
-        return ImportOutcome::ConnectionFailed;
+        return ImportOutcome::AttendanceUnreachable;
     }
     return std::nullopt;
 }

@@ -58,15 +58,22 @@ using Today = std::function<std::chrono::year_month_day()>;
 
 // How a run ended, for callers and tests; the host has been told everything already.
 enum class ImportOutcome {
-    Completed,         // reached its end: summary shown or the main window closed (AUTO)
-    Refused,           // a run was already in progress; nothing happened
-    BadSettings,       // a department code or the column name cannot enter the query: error box
-    ConnectionFailed,  // "Error opening database [...]" for BioStar or the attendance database
-    Busy,              // another import holds the attendance database: error box naming it
-    Cancelled,         // "Cancel Import ?" answered Yes
-    Interrupted,       // a termination request (SIGTERM, SIGINT, SIGHUP) ended it at a row
-    Failed,            // a failure the run does not handle (the window's guard shows it)
+    Completed,              // reached its end: summary shown or the main window closed (AUTO)
+    Refused,                // a run was already in progress; nothing happened
+    BadSettings,            // a department code or the column name cannot enter the query
+    BioStarUnreachable,     // "Error opening database [...]" for BioStar
+    BioStarFailed,          // the BioStar query failed
+    AttendanceUnreachable,  // "Error opening database [...]" for the attendance database
+    AttendanceFailed,       // an insert failed other than by a row already there: stopped there
+    NotWritable,            // the settings file cannot be written
+    Busy,                   // another import holds the attendance database: error box naming it
+    Cancelled,              // "Cancel Import ?" answered Yes
+    Interrupted,            // a termination request (SIGTERM, SIGINT, SIGHUP) ended it at a row
+    Failed,                 // any other failure (the box says what)
 };
+
+// The exit status a program ends with after a run that ended so (common/ExitStatus.h).
+int exitStatusFor(ImportOutcome outcome);
 
 // What the last run did. After a complete run, for employees, cards and departments alike,
 // added + already there + rows without an employee number = rows.
@@ -86,6 +93,10 @@ struct ImportCounts {
 // The memo's account of a run, one line per count, below the "Imported : " line.
 std::vector<std::string> summaryLines(const ImportCounts& counts);
 
+// The line an unattended run leaves on standard error and in the system log: "Rostermill
+// AUTO: rows read 3; employees added 2 (1 already there); ...; 1.2 s; completed (exit status 0)".
+std::string describeImportRun(const ImportCounts& counts, ImportOutcome outcome, double seconds);
+
 class ImportRun {
 public:
     ImportRun(common::ProgramEnvironment environment, Today today, RostermillState& state,
@@ -102,6 +113,7 @@ public:
 private:
     enum class Inserted { Added, AlreadyThere };
 
+    ImportOutcome runGuarded();
     ImportOutcome runOnce();
     ImportSettings readSettings();
     std::optional<common::EmployeeColumn> checkSettings(const ImportSettings& settings);

@@ -22,6 +22,10 @@ namespace rostermill {
 
 struct RostermillEnvironment : common::ProgramEnvironment {
     ui::MessageBoxes* boxes = nullptr;  // not owned; outlives the windows
+    // No display: nobody can answer a dialog. Boxes are logged (the boxes above are
+    // headless ones), AUTO never opens a dialog, and an AUTO run that ends early ends the
+    // program with its status.
+    bool withoutDisplay = false;
 
     // Today's date: the employment date of every employee a run inserts.
     Today today = localToday;

@@ -199,6 +199,8 @@ void Tmain_frm::showEvent(QShowEvent* event) {
         this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
+bool Tmain_frm::unattendedWithoutDisplay() const { return environment_.withoutDisplay && autoMode(); }
+
 void Tmain_frm::TerminationRequested() {
     // A box or dialog waiting for an answer is closed as if dismissed, so that nothing holds
     // the program open.
@@ -241,6 +243,15 @@ void Tmain_frm::FormShow() {
         const std::string connectionString = common::readConnectionString(environment_.registryRoot);
         if (!connectionString.empty()) {
             ADOConnection1.setConnectionString(connectionString);
+        } else if (unattendedWithoutDisplay()) {
+            // Nobody could fill in the setup dialog: say what is missing, and end.
+            boxes().error(common::missingConnectionStringReason(environment_.registryRoot) +
+                          "; set it with the window's Database setup");
+            exitStatus_ = common::kExitRefusedSettings;
+            terminating_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+            return;
         } else {
             DatabaseSetup1Click();
         }
@@ -274,8 +285,13 @@ void Tmain_frm::BitBtn1Click() {
         endForTermination();
         return;
     }
+    // Without a display the box has gone to the log: an AUTO program ends with the run's
+    // status instead of waiting for a click that cannot come.
+    if (unattendedWithoutDisplay() && outcome != ImportOutcome::Completed && outcome != ImportOutcome::Refused)
+        closeAfterRun_ = true;
     if (closeAfterRun_) {
         closeAfterRun_ = false;
+        exitStatus_ = exitStatusFor(outcome);
         close();
     }
 }

@@ -103,6 +103,7 @@ private:
     void buildWindow();
     void updateRunControls();
     void endForTermination();
+    bool unattendedWithoutDisplay() const;
     ui::MessageBoxes& boxes() const { return *environment_.boxes; }
     std::string buildConnectionString(QWidget* parent, const std::string& initial) const;
 

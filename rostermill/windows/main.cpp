@@ -11,6 +11,7 @@
 #include "rostermill/run/ProgramInfo.h"
 #include "rostermill/windows/RostermillEnvironment.h"
 #include "rostermill/windows/RostermillMain.h"
+#include "ui/HeadlessMessageBoxes.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TerminationWatcher.h"
 
@@ -25,12 +26,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Started where there is no display (a scheduler, a server): run without windows rather
+    // than fail to start.
+    ui::chooseOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     // The program ends when the main window closes, not when its last visible window does.
     QApplication::setQuitOnLastWindowClosed(false);
-    ui::QtMessageBoxes boxes;
+    ui::QtMessageBoxes shownBoxes;
+    ui::HeadlessMessageBoxes loggedBoxes("Rostermill");
 
     rostermill::RostermillEnvironment environment;
+    environment.withoutDisplay = ui::runsWithoutDisplay();
+    ui::MessageBoxes& boxes = environment.withoutDisplay ? static_cast<ui::MessageBoxes&>(loggedBoxes) : shownBoxes;
     // After QApplication has taken its own options out of argv.
     static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.boxes = &boxes;
@@ -48,7 +55,7 @@ int main(int argc, char** argv) {
     });
     rostermill::Tmain_frm window(environment);
     created = &window;
-    boxes.setParent(&window);
+    shownBoxes.setParent(&window);
     if (platform::terminationRequested())
         QMetaObject::invokeMethod(
             &window, [&window] { window.TerminationRequested(); }, Qt::QueuedConnection);

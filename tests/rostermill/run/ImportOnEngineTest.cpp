@@ -234,13 +234,11 @@ TEST_P(ImportOnEngineTest, AValueTheTableRefusesEndsTheRun) {
     biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "1"}}});
     biostar->addUser({.userIdn = 2, .userId = "2", .name = "Bob", .departmentIdn = 9, .customFields = {{1, "2"}}});
     biostar->addUser({.userIdn = 3, .userId = "3", .name = "Cid", .departmentIdn = 3, .customFields = {{1, "3"}}});
-    try {
-        importRun("AUTO").run();
-        ADD_FAILURE() << "the run ended normally although a department was refused";
-    } catch (const platform::FirebirdError& e) {
-        EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
-        EXPECT_EQ(std::string(e.what()).find("INSERT"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::AttendanceFailed)
+        << "the run ended normally although a department was refused";
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("too long"), std::string::npos) << host.errors[0];
+    EXPECT_EQ(host.errors[0].find("INSERT"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run->isRunning());
     EXPECT_EQ(run->counts().rows, 2);
     expectStoppedWithRowsKept(host, run->counts(), count("EMP"), count("BUTTON"), count("DEPARTMENTS"));
@@ -266,13 +264,8 @@ TEST_P(ImportOnEngineTest, AFullDiskEndsTheRunAndKeepsWhatWasCommitted) {
     } else {
         GTEST_SKIP() << "cannot mount a small disk for the server (" << disk.refusal() << ")";
     }
-    std::string message;
-    try {
-        importRun("AUTO").run();
-        ADD_FAILURE() << "the run ended normally on a full disk";
-    } catch (const platform::FirebirdError& e) {
-        message = e.what();
-    }
+    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::AttendanceFailed) << "the run ended normally on a full disk";
+    const std::string message = host.errors.empty() ? std::string() : host.errors.front();
     EXPECT_NE(message.find(disk.mounted() ? "No space left on device" : "File too large"), std::string::npos)
         << message;
     EXPECT_FALSE(run->isRunning());

@@ -315,7 +315,7 @@ TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
 TEST_F(ImportRunTest, ARunThatEndsClearsACancelRequestItDidNotAsk) {
     ADOConnection1.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
     state->cancelRequested = true;
-    EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
+    EXPECT_EQ(importRun().run(), ImportOutcome::BioStarUnreachable);
     EXPECT_FALSE(state->cancelRequested);
     EXPECT_TRUE(host.questions.empty());
 }
@@ -450,7 +450,7 @@ TEST_F(ImportRunTest, ASecondNormalRunInsertsNothingNewAndReportsAgain) {
 
 TEST_F(ImportRunTest, BioStarThatDoesNotOpenShowsOneBoxAndLeavesTheAttendanceDatabaseAlone) {
     ADOConnection1.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
-    EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
+    EXPECT_EQ(importRun().run(), ImportOutcome::BioStarUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("Error opening database [", 0), 0u) << host.errors[0];
     EXPECT_FALSE(Database2.Connected());
@@ -460,7 +460,7 @@ TEST_F(ImportRunTest, BioStarThatDoesNotOpenShowsOneBoxAndLeavesTheAttendanceDat
 TEST_F(ImportRunTest, AttendanceDatabaseThatDoesNotOpenLeavesBioStarOpen) {
     addStandardUsers();
     testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = data.path(), .name = "MISSING.FDB"});
-    EXPECT_EQ(importRun().run(), ImportOutcome::ConnectionFailed);
+    EXPECT_EQ(importRun().run(), ImportOutcome::AttendanceUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("MISSING.FDB"), std::string::npos) << host.errors[0];
     std::filesystem::remove(importLockPath(data.file("MISSING.FDB")));
@@ -478,7 +478,9 @@ TEST_F(ImportRunTest, AttendanceTableWithoutTheUpdateColumnsStopsBeforeAnyInsert
         db.executeDirect("ALTER TABLE EMP DROP ID_NUMBER");
         db.commit();
     }
-    EXPECT_THROW(importRun().run(), platform::FirebirdError);
+    EXPECT_EQ(importRun().run(), ImportOutcome::AttendanceFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("ID_NUMBER"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run->isRunning());
     EXPECT_TRUE(host.memo.empty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
@@ -622,13 +624,10 @@ TEST_P(ImportRunFileMishapTest, TheRunStopsAndSaysWhatHappened) {
     host.onPump = [&](int pump) {
         if (pump == 3) GetParam().mishap(hourwisePath);
     };
-    try {
-        importRun("AUTO").run();
-        ADD_FAILURE() << "the run ended normally";
-    } catch (const platform::FirebirdError& e) {
-        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(hourwisePath), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::AttendanceFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find(GetParam().says), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find(hourwisePath), std::string::npos) << host.errors[0];
     EXPECT_EQ(run->counts().rows, 3);
     EXPECT_EQ(run->counts().employeesAdded, 2);
     EXPECT_EQ(host.windowCloses, 0);

@@ -174,12 +174,9 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     host.onPump = [&](int pump) {
         if (pump == 2) forceShutdown(service, sysdba, false);
     };
-    try {
-        run.run();
-        ADD_FAILURE() << "the run ended normally on a database that was shut down";
-    } catch (const platform::FirebirdError& e) {
-        EXPECT_NE(std::string(e.what()).find("shutdown"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(run.run(), ImportOutcome::AttendanceFailed) << "the run ended normally on a database that was shut down";
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("shutdown"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run.isRunning());
     // The memo says where the run stopped and what it had stored; nothing says "Finished".
     ASSERT_GE(host.memo.size(), 2u);

@@ -60,8 +60,13 @@ public:
         processEnvironment.insert("HKLM_ROOT", QString::fromStdString(registryRoot()));
         processEnvironment.insert("QT_QPA_PLATFORM", "offscreen");
         processEnvironment.remove("CLOCKFERRY_STOP_AT");
-        for (const auto& [name, value] : environment)
-            processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        // An empty value removes the variable.
+        for (const auto& [name, value] : environment) {
+            if (value.empty())
+                processEnvironment.remove(QString::fromStdString(name));
+            else
+                processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
         rostermill.setProcessEnvironment(processEnvironment);
         rostermill.setWorkingDirectory(QString::fromStdString(dir_.path()));
         rostermill.start(QString::fromStdString(folder_ + "Rostermill"), arguments);
