@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/DurableFile.h"
+#include "platform/FileStatus.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,13 +37,6 @@ std::string resolveLink(const std::string& path) {
     return target;
 }
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -53,7 +47,7 @@ std::string nameOf(const std::string& path) {
 // 0666 less the umask, as for any new file; a replaced file's bits are copied later.
 int openTemporary(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
-    std::string folder = folderOf(path);
+    std::string folder = parentFolder(path);
     std::string prefix =
         (folder == "/" ? "/" : folder + "/") + "." + nameOf(path) + ".tmp-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -78,14 +72,6 @@ bool writeAll(int fd, std::string_view content) {
         left -= static_cast<std::size_t>(written);
     }
     return true;
-}
-
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // Some file systems cannot sync a folder (EINVAL); the rename itself has happened.
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -130,12 +116,12 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view cont
         ::unlink(tempPath.c_str());
         failWrite(requestedPath, error);
     }
-    syncFolder(folderOf(path));
+    syncFolderOf(path);
 }
 
 void removeStaleTemporaries(const std::string& requestedPath) noexcept {
     const std::string path = resolveLink(requestedPath);
-    const std::string folder = folderOf(path);
+    const std::string folder = parentFolder(path);
     const std::string prefix = "." + nameOf(path) + ".tmp-";
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return;

@@ -1,5 +1,7 @@
 #include "platform/DurableFile.h"
 
+#include "platform/FileStatus.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +12,6 @@
 namespace platform {
 
 namespace {
-
-std::string folderPathOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -131,7 +126,7 @@ void removeFileDurably(const std::string& path) {
 }
 
 void syncFolderOf(const std::string& path) noexcept {
-    const int folder = openRetrying(folderPathOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = openRetrying(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
     ::fsync(folder);
     ::close(folder);

@@ -24,20 +24,16 @@ FileKind fileKind(const std::string& path, int* systemError) {
     return FileKind::Other;
 }
 
-namespace {
-
-std::string folderPathOf(const std::string& path) {
+std::string parentFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-}  // namespace
-
 std::optional<std::uint64_t> freeBytes(const std::string& path) {
     struct statvfs info {};
-    if (::statvfs(path.c_str(), &info) != 0 && ::statvfs(folderPathOf(path).c_str(), &info) != 0) return std::nullopt;
+    if (::statvfs(path.c_str(), &info) != 0 && ::statvfs(parentFolder(path).c_str(), &info) != 0) return std::nullopt;
     // Root may use the blocks kept back for it; anyone else only those available to all.
     const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
     return blocks * static_cast<std::uint64_t>(info.f_frsize);
@@ -54,7 +50,7 @@ std::optional<std::string> writeProblem(const std::string& requestedPath) {
     // refuses even root.
     if (kind != FileKind::Missing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return systemErrorText(errno);
-    const std::string folder = folderPathOf(path);
+    const std::string folder = parentFolder(path);
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return systemErrorText(errno);
     return std::nullopt;
 }

@@ -35,6 +35,10 @@ std::string systemErrorText(int error);
 // cannot be looked at), the path as given, made absolute.
 std::string canonicalPath(const std::string& path);
 
+// The folder that holds path, without a trailing separator: "." for a bare name, "/" for a
+// file in the root.
+std::string parentFolder(const std::string& path);
+
 // The system's folder for temporary files: $TMPDIR when it names a folder by an absolute
 // path, otherwise /tmp. Without a trailing separator.
 std::string temporaryFolder();

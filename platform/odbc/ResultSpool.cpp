@@ -1,5 +1,7 @@
 #include "platform/odbc/ResultSpool.h"
 
+#include "platform/FileStatus.h"
+
 #include "platform/odbc/OdbcError.h"
 
 #include <fcntl.h>
@@ -70,11 +72,6 @@ ResultSpool::ResultSpool(std::vector<SpoolKind> kinds, std::size_t memoryBound)
 
 ResultSpool::~ResultSpool() {
     if (file_ >= 0) ::close(file_);
-}
-
-std::string ResultSpool::temporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? std::string(folder) : std::string("/tmp");
 }
 
 void ResultSpool::reserve(std::size_t bytes) {
@@ -149,7 +146,7 @@ void ResultSpool::writeAll(const char* data, std::size_t size) {
 
 void ResultSpool::flushToFile() {
     if (file_ < 0) {
-        folder_ = temporaryFolder();
+        folder_ = platform::temporaryFolder();
         file_ = openNamelessFile(folder_);
         if (file_ < 0) fileFailure("create", errno);
     }

@@ -58,9 +58,6 @@ public:
     bool read();
     const SpoolCell& cell(std::size_t column) const { return current_[column]; }
 
-    // The folder temporary files go to: TMPDIR when set and not empty, else /tmp.
-    static std::string temporaryFolder();
-
 private:
     void reserve(std::size_t bytes);
     void flushToFile();

@@ -106,3 +106,30 @@ TEST(FileKind, TellsWhatStandsAtAPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// TMPDIR counts when it names a folder by an absolute path; anything else means /tmp, as for
+// the system's own tools.
+TEST(TemporaryFolder, TmpdirWhenItNamesAFolderElseTmp) {
+    TempDir dir;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    struct Case {
+        std::string tmpdir;
+        std::string folder;
+    };
+    std::string named = dir.path();
+    named.pop_back();
+    for (const Case& c : {Case{"", "/tmp"}, Case{"relative/folder", "/tmp"}, Case{dir.file("missing"), "/tmp"},
+                          Case{dir.path(), named}, Case{named, named}}) {
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        EXPECT_EQ(platform::temporaryFolder(), c.folder) << "TMPDIR=" << c.tmpdir;
+    }
+    if (saved)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+}  // namespace

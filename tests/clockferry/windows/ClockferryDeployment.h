@@ -5,6 +5,7 @@
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
 
@@ -81,19 +82,7 @@ public:
 
     void start(QProcess& clockferry, const QStringList& arguments,
                const std::map<std::string, std::string>& environment = {}) const {
-        auto processEnvironment = QProcessEnvironment::systemEnvironment();
-        processEnvironment.insert("HKLM_ROOT", QString::fromStdString(registryRoot()));
-        processEnvironment.insert("QT_QPA_PLATFORM", "offscreen");
-        processEnvironment.remove("DISPLAY");
-        processEnvironment.remove("WAYLAND_DISPLAY");
-        processEnvironment.remove("CLOCKFERRY_STOP_AT");
-        for (const auto& [name, value] : environment) {
-            if (value.empty())
-                processEnvironment.remove(QString::fromStdString(name));
-            else
-                processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
-        }
-        clockferry.setProcessEnvironment(processEnvironment);
+        clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), environment));
         clockferry.start(QString::fromStdString(program_.empty() ? folder_ + "Clockferry" : program_),
                          program_.empty() ? arguments
                                           : QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",

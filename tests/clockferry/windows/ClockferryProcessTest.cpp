@@ -5,6 +5,7 @@
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Waiting.h"
@@ -59,10 +60,7 @@ TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
     ini.writeString("Interface", "Punch Loader path", folder + "Punchloader");
 
     QProcess clockferry;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HKLM_ROOT", QString::fromStdString(registryRoot));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    clockferry.setProcessEnvironment(environment);
+    clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot));
     clockferry.setWorkingDirectory(QString::fromStdString(dir.path()));
     clockferry.start(QString::fromStdString(folder + "Clockferry"), {"AUTO"});
     ASSERT_TRUE(clockferry.waitForStarted(10000));

@@ -9,6 +9,7 @@
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
 
@@ -56,18 +57,7 @@ public:
 
     void start(QProcess& rostermill, const QStringList& arguments,
                const std::map<std::string, std::string>& environment = {}) const {
-        auto processEnvironment = QProcessEnvironment::systemEnvironment();
-        processEnvironment.insert("HKLM_ROOT", QString::fromStdString(registryRoot()));
-        processEnvironment.insert("QT_QPA_PLATFORM", "offscreen");
-        processEnvironment.remove("CLOCKFERRY_STOP_AT");
-        // An empty value removes the variable.
-        for (const auto& [name, value] : environment) {
-            if (value.empty())
-                processEnvironment.remove(QString::fromStdString(name));
-            else
-                processEnvironment.insert(QString::fromStdString(name), QString::fromStdString(value));
-        }
-        rostermill.setProcessEnvironment(processEnvironment);
+        rostermill.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), environment));
         rostermill.setWorkingDirectory(QString::fromStdString(dir_.path()));
         rostermill.start(QString::fromStdString(folder_ + "Rostermill"), arguments);
         rostermill.waitForStarted(10000);

@@ -28,6 +28,7 @@
 #include "tests/fixtures/HourwiseStore.h"
 #include "tests/rostermill/windows/RostermillDeployment.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/RequiredServer.h"
 #include "tests/support/TempDir.h"
@@ -83,10 +84,7 @@ struct Deployment {
 
     // Starts "Rostermill AUTO" from the program folder, headless.
     void start(QProcess& process) const {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HKLM_ROOT", QString::fromStdString(registryRoot));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(testing_support::programEnvironment(registryRoot));
         process.start(QString::fromStdString(folder + "Rostermill"), {"AUTO"});
     }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The environment a test starts one of the programs with, as a scheduler starts it: the
+// system's own, with HKLM_ROOT set, the offscreen platform, no display and no stop point,
+// then the test's changes (an empty value removes the variable).
+#include <QProcessEnvironment>
+
+#include <map>
+#include <string>
+
+namespace testing_support {
+
+inline QProcessEnvironment programEnvironment(const std::string& registryRoot,
+                                              const std::map<std::string, std::string>& changes = {}) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HKLM_ROOT", QString::fromStdString(registryRoot));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("CLOCKFERRY_STOP_AT");
+    for (const auto& [name, value] : changes) {
+        if (value.empty())
+            environment.remove(QString::fromStdString(name));
+        else
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
+    return environment;
+}
+
+}  // namespace testing_support
