@@ -25,7 +25,11 @@ std::string missingConnectionStringReason(const std::string& registryRoot) {
     auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, false, problem);
     // Both programs open the key for writing, so a key this account may not change reads as
     // missing too.
-    if (!key) return "no BioStar connection string can be read: " + problem;
+    if (!key) {
+        if (problem.find("does not exist") != std::string::npos)
+            return "no BioStar connection string is stored (" + problem + ")";
+        return "no BioStar connection string can be read: " + problem;
+    }
     const auto stored = key->readString(kConnectionValue);
     if (!stored.ok() || stored.value.empty())
         return "no BioStar connection string is stored in \"" + key->filePath() + "\"";

@@ -52,7 +52,7 @@ const HeadlessCase kHeadlessCases[] = {
                  "Clockferry: Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003; "
                  "Punch Loader not started; "},
     HeadlessCase{"NoConnectionString", [](ClockferryDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
-                 2, "Clockferry: Error: no BioStar connection string can be read: Cannot open folder \""},
+                 2, "Clockferry: Error: no BioStar connection string is stored (Cannot open folder \""},
     HeadlessCase{"NoReader",
                  [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).eraseSection("Readers"); }, 2,
                  "Clockferry: Error: You have to setup at least one reader"},

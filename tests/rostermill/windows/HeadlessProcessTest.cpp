@@ -47,7 +47,7 @@ const HeadlessCase kCases[] = {
      "Rostermill: Rostermill AUTO: rows read 2; employees added 1 (0 already there); cards added 1 (0 already "
      "there); departments added 1 (0 already there); users without an employee number 1; "},
     {"NoConnectionString", [](RostermillDeployment& d) { std::filesystem::remove_all(d.registryRoot()); }, 2,
-     "Rostermill: Error: no BioStar connection string can be read: "},
+     "Rostermill: Error: no BioStar connection string is stored ("},
     {"BioStarUnreachable",
      [](RostermillDeployment& d) {
          common::writeConnectionString(d.registryRoot(), "DRIVER={No Such Driver};DATABASE=x");
