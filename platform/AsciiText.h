@@ -16,6 +16,11 @@ inline std::string upperCaseAscii(std::string text) {
     return text;
 }
 
+inline std::string lowerCaseAscii(std::string text) {
+    for (char& c : text) c = asciiLower(c);
+    return text;
+}
+
 constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

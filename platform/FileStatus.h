@@ -17,6 +17,10 @@ enum class FileKind {
 // systemError, when given, receives the system's error number for Missing and Unknown.
 FileKind fileKind(const std::string& path, int* systemError = nullptr);
 
+// The size in bytes of what stands at path (a link is followed); nothing when nothing is
+// there or the system will not say.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
 // Bytes this user may still write on the file system that holds path (the folder of a file
 // that does not exist yet); nothing when the system will not say.
 std::optional<std::uint64_t> freeBytes(const std::string& path);

@@ -13,6 +13,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileStatus.h"
 #include "platform/RegistryKeyFile.h"
 
 #ifndef HKLM_DEFAULT_ROOT
@@ -43,8 +44,7 @@ std::optional<std::vector<std::string>> splitKeyPath(std::string_view keyPath) {
 }
 
 bool existsAs(const std::string& path, bool folder) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
+    return fileKind(path) == (folder ? FileKind::Folder : FileKind::File);
 }
 
 // Key names are not case sensitive on Windows: an entry spelt otherwise on disk is the

@@ -59,8 +59,7 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
         if (created)
             created->TerminationRequested();
         else
-            while (QWidget* modal = QApplication::activeModalWidget())
-                if (!modal->close()) break;
+            dismissModalWidgets();
     });
     Window window(environment);
     created = &window;

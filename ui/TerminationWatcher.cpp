@@ -2,7 +2,9 @@
 
 #include "platform/Termination.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 namespace ui {
 
@@ -15,6 +17,11 @@ TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent) {
         platform::drainTerminationWakeups();
         if (platform::terminationRequested()) emit terminationRequested(platform::terminationSignal());
     });
+}
+
+void dismissModalWidgets() {
+    while (QWidget* modal = QApplication::activeModalWidget())
+        if (!modal->close()) return;
 }
 
 }  // namespace ui

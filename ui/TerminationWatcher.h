@@ -21,4 +21,9 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
+// Closes every box or dialog waiting for an answer as if it were dismissed (a question takes
+// its safe answer), so that nothing holds the program open once it is asked to end. Stops at
+// one that refuses to close.
+void dismissModalWidgets();
+
 }  // namespace ui

@@ -322,9 +322,8 @@ bool ExportRun::checkFilesCanBeWritten(const ExportRunSettings& settings) {
 
 bool ExportRun::checkFreeSpace(const ExportRunSettings& settings, std::int64_t rowCount) {
     const std::uint64_t linesNeed = static_cast<std::uint64_t>(rowCount) * kShortestLineBytes;
-    std::string settingsText;
-    platform::readWholeFile(environment_.settingsPath, settingsText);
-    const std::uint64_t settingsNeed = settingsText.size() + kSettingsRewriteMargin;
+    const std::uint64_t settingsNeed =
+        platform::fileSize(environment_.settingsPath).value_or(0) + kSettingsRewriteMargin;
     struct Need {
         const std::string& path;
         std::uint64_t bytes;

@@ -17,6 +17,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TerminationWatcher.h"
 #include "ui/TrayIcon.h"
 
 #include <QApplication>
@@ -405,11 +406,7 @@ void Tmain_frm::endEarlyRunWithoutDisplay(ExportOutcome outcome) {
 }
 
 void Tmain_frm::TerminationRequested() {
-    // A box or dialog waiting for an answer is closed as if dismissed (a question takes its
-    // safe answer), so that nothing holds the program open.
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (!modal->close()) break;
-    }
+    ui::dismissModalWidgets();
     // A run in progress sees the request at its next row and ends early; the window follows
     // once it has returned.
     if (run_.isRunning()) return;

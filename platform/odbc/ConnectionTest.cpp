@@ -1,27 +1,18 @@
 #include "platform/odbc/ConnectionTest.h"
 
 #include "platform/AsciiText.h"
+#include "platform/FileStatus.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 
-#include <filesystem>
 #include <string>
 
 namespace platform {
 
 namespace {
 
-bool isSqliteDriver(const std::string& driver) {
-    const std::string lower = [&] {
-        std::string text = driver;
-        for (char& c : text) c = asciiLower(c);
-        return text;
-    }();
-    return lower.find("sqlite") != std::string::npos;
-}
-
-}  // namespace
+bool isSqliteDriver(const std::string& driver) { return lowerCaseAscii(driver).find("sqlite") != std::string::npos; }
 
 std::string connectionTarget(const std::string& connectionString) {
     const ConnectionStringParts parts = parseConnectionString(connectionString);
@@ -33,13 +24,13 @@ std::string connectionTarget(const std::string& connectionString) {
     return {};
 }
 
-std::string missingSqliteDatabase(const std::string& connectionString) {
+// Opening such a string would make an empty database in the file's place.
+bool missingSqliteDatabase(const std::string& connectionString) {
     const ConnectionStringParts parts = parseConnectionString(connectionString);
-    if (!isSqliteDriver(parts.driver) || parts.database.empty()) return {};
-    std::error_code error;
-    const auto status = std::filesystem::status(parts.database, error);
-    return status.type() == std::filesystem::file_type::not_found ? parts.database : std::string();
+    return isSqliteDriver(parts.driver) && !parts.database.empty() && fileKind(parts.database) == FileKind::Missing;
 }
+
+}  // namespace
 
 ConnectionTestResult testConnection(const std::string& connectionString) {
     ConnectionTestResult result;
@@ -55,7 +46,7 @@ ConnectionTestResult testConnection(const std::string& connectionString) {
         // OdbcError texts come masked already.
         result.message = e.what();
         if (result.message.empty()) result.message = "The driver gave no reason.";
-        result.missingFile = !missingSqliteDatabase(connectionString).empty();
+        result.missingFile = missingSqliteDatabase(connectionString);
     }
     return result;
 }

@@ -20,11 +20,4 @@ struct ConnectionTestResult {
 
 ConnectionTestResult testConnection(const std::string& connectionString);
 
-// What the string names to open, as ConnectionTestResult::target.
-std::string connectionTarget(const std::string& connectionString);
-
-// The SQLite database file the string names when its driver is SQLite's and the file is not
-// there; empty otherwise. Opening such a string would make an empty database in its place.
-std::string missingSqliteDatabase(const std::string& connectionString);
-
 }  // namespace platform

@@ -1,12 +1,11 @@
 #include "platform/odbc/OdbcConnection.h"
 
+#include "platform/AsciiText.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcNative.h"
 #include "platform/odbc/SqliteDriver.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -16,12 +15,6 @@ namespace {
 
 // What a server that does not answer may take before the connection fails.
 constexpr SQLULEN kLoginTimeoutSeconds = 30;
-
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Walks a driver manager list (SQLDrivers or SQLDataSources) and returns the second text of
 // the entry whose name matches, or nothing.
@@ -39,7 +32,7 @@ std::string lookUp(SQLHENV environment, Lister lister, std::string_view name, bo
         if (firstLength >= static_cast<SQLSMALLINT>(first.size())) continue;
         const std::string_view entry(reinterpret_cast<const char*>(first.data()),
                                      static_cast<std::size_t>(firstLength));
-        if (!sameText(entry, name)) continue;
+        if (!equalsIgnoringAsciiCase(entry, name)) continue;
         std::size_t length = secondLength < 0 ? 0 : static_cast<std::size_t>(secondLength);
         length = std::min(length, second.size() - 1);
         if (!attributes) return std::string(reinterpret_cast<const char*>(second.data()), length);
@@ -49,7 +42,7 @@ std::string lookUp(SQLHENV environment, Lister lister, std::string_view name, bo
             const std::size_t end = std::min(list.find('\0'), list.size());
             const std::string_view attribute = list.substr(0, end);
             const std::size_t equals = attribute.find('=');
-            if (equals != std::string_view::npos && sameText(attribute.substr(0, equals), "Driver")) {
+            if (equals != std::string_view::npos && equalsIgnoringAsciiCase(attribute.substr(0, equals), "Driver")) {
                 return std::string(attribute.substr(equals + 1));
             }
             list.remove_prefix(std::min(end + 1, list.size()));
@@ -62,17 +55,9 @@ std::string lookUp(SQLHENV environment, Lister lister, std::string_view name, bo
 // driver: its library, as the driver manager lists it, is libsqlite3odbc.
 bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString) {
     // Of DRIVER and DSN the first one written counts, as for the driver manager.
-    std::string driver;
-    for (const auto& pair : splitConnectionString(connectionString)) {
-        if (sameText(pair.key, "DRIVER")) {
-            driver = pair.value;
-            break;
-        }
-        if (sameText(pair.key, "DSN")) {
-            driver = lookUp(environment, SQLDataSources, pair.value, false);
-            break;
-        }
-    }
+    const ConnectionStringParts parts = parseConnectionString(connectionString);
+    const std::string driver =
+        parts.dataSource.empty() ? parts.driver : lookUp(environment, SQLDataSources, parts.dataSource, false);
     if (driver.empty()) return false;
     if (driver.find('/') != std::string::npos) return isSqliteDriverLibrary(driver);
     const std::string library = lookUp(environment, SQLDrivers, driver, true);

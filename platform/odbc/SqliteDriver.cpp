@@ -1,12 +1,9 @@
 #include "platform/odbc/SqliteDriver.h"
 
+#include "platform/AsciiText.h"
+#include "platform/FileStatus.h"
 #include "platform/odbc/ConnectionString.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -15,20 +12,9 @@ namespace platform {
 
 namespace {
 
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 const ConnectionStringPair* findPair(const std::vector<ConnectionStringPair>& pairs, std::string_view key) {
     for (const auto& pair : pairs) {
-        if (sameText(pair.key, key)) return &pair;
+        if (equalsIgnoringAsciiCase(pair.key, key)) return &pair;
     }
     return nullptr;
 }
@@ -38,7 +24,7 @@ const ConnectionStringPair* findPair(const std::vector<ConnectionStringPair>& pa
 bool isSqliteDriverLibrary(std::string_view library) {
     const std::size_t slash = library.rfind('/');
     const std::string file =
-        lowerCase(std::string(slash == std::string_view::npos ? library : library.substr(slash + 1)));
+        lowerCaseAscii(std::string(slash == std::string_view::npos ? library : library.substr(slash + 1)));
     return file.find("sqlite3odbc") != std::string::npos;
 }
 
@@ -63,15 +49,11 @@ std::string explainSqliteConnectFailure(const std::string& connectionString, std
         return message + " (the connection string names no database file)";
     }
     if (!database || database->value.empty()) return message;
-    struct stat info {};
-    if (::stat(database->value.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return message + " (database file \"" + database->value + "\" not found)";
-        }
-        return message;
+    switch (fileKind(database->value)) {
+        case FileKind::Missing: return message + " (database file \"" + database->value + "\" not found)";
+        case FileKind::Folder: return message + " (\"" + database->value + "\" is a folder, not a database file)";
+        default: return message;
     }
-    if (S_ISDIR(info.st_mode)) return message + " (\"" + database->value + "\" is a folder, not a database file)";
-    return message;
 }
 
 std::string sqlIntegerLiteral(std::int64_t value) {

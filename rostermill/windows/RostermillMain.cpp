@@ -41,6 +41,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TerminationWatcher.h"
 
 namespace rostermill {
 
@@ -202,11 +203,7 @@ void Tmain_frm::showEvent(QShowEvent* event) {
 bool Tmain_frm::unattendedWithoutDisplay() const { return environment_.withoutDisplay && autoMode(); }
 
 void Tmain_frm::TerminationRequested() {
-    // A box or dialog waiting for an answer is closed as if dismissed, so that nothing holds
-    // the program open.
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (!modal->close()) break;
-    }
+    ui::dismissModalWidgets();
     // A run in progress sees the request at its next row and ends there; the window follows
     // once it has returned.
     if (runInProgress_) return;
