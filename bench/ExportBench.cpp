@@ -56,14 +56,14 @@ const Scenario kScenarios[] = {
 std::string statementText() {
     std::string text;
     const clockferry::EventQuerySettings settings{"43,44,45,46,47,48,49,55,151", "1,2", common::EmployeeColumn()};
-    for (const auto& line : clockferry::EventQueryLines(clockferry::ExportKind::DateRange, settings)) {
+    for (const auto& line : clockferry::eventQueryLines(clockferry::ExportKind::DateRange, settings)) {
         text += line + "\n";
     }
     return text;
 }
 
 std::int32_t bioStarDay(const clockferry::CalendarDate& date) {
-    return clockferry::DateTimeToBioStarTime(clockferry::DateToDateTime(date));
+    return clockferry::dateTimeToBioStarTime(clockferry::dateToDateTime(date));
 }
 
 void writeText(const std::string& path, const std::string& text) {
@@ -86,7 +86,7 @@ public:
     void setRecordsLabel(const std::string& text) override { label = text; }
     void setProgressMaximum(std::int64_t) override {}
     void setProgressPosition(std::int64_t) override {}
-    void setConvertEnabled(bool) override {}
+    void setStartEnabled(bool) override {}
     void showCloseButton() override {}
     void processEvents() override {}
     void showInformation(const std::string&) override {}
@@ -107,7 +107,7 @@ int exportChild(const std::string& dir, const std::string& database) {
                               connection, host);
     const auto start = Clock::now();
     try {
-        if (run.run({clockferry::ExportKind::DateRange, kFrom, kTo}) != clockferry::ExportOutcome::Completed) return 1;
+        if (run.run({clockferry::ExportKind::DateRange, kFrom, kTo}) != common::RunOutcome::Completed) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "export failed: %s\n", e.what());
         return 1;

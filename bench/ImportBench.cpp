@@ -36,7 +36,7 @@ public:
     void setProgressMaximum(std::int64_t) override {}
     void setProgressPosition(std::int64_t) override {}
     void addMemoLine(const std::string&) override {}
-    void setMergeEnabled(bool) override {}
+    void setStartEnabled(bool) override {}
     void showCloseButton() override {}
     void restoreCursor() override {}
     void processEvents() override {}
@@ -120,17 +120,17 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir + "hklm");
     testing_support::writeHourwiseStore(program, dir + "hklm/", {.path = dir, .name = "RUN.FDB"});
 
-    platform::OdbcConnection ADOConnection1(biostar.connectionString());
-    rostermill::HourwiseDatabase Database2;
+    platform::OdbcConnection bioStarConnection(biostar.connectionString());
+    rostermill::HourwiseDatabase attendanceDatabase;
     QuietHost host;
     auto state = std::make_unique<rostermill::RostermillState>();
     rostermill::ImportRun run(
         common::ProgramEnvironment{program, program + "Rostermill.INI", dir + "hklm/", {"AUTO"}},
-        [] { return std::chrono::year{2026} / 1 / 2; }, *state, ADOConnection1, Database2, host);
+        [] { return std::chrono::year{2026} / 1 / 2; }, *state, bioStarConnection, attendanceDatabase, host);
     const auto start = Clock::now();
     const auto outcome = run.run();
     const double runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (outcome != rostermill::ImportOutcome::Completed) {
+    if (outcome != common::RunOutcome::Completed) {
         std::fprintf(stderr, "the import did not complete: %s\n", host.lastError.c_str());
         return 1;
     }

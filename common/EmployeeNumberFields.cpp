@@ -2,7 +2,7 @@
 
 namespace common {
 
-const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& EmployeeNumberFields() {
+const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& employeeNumberFields() {
     static const auto table = [] {
         std::array<EmployeeNumberField, kEmployeeNumberFieldCount> fields;
         for (int i = 0; i < kEmployeeNumberFieldCount; ++i) {
@@ -13,8 +13,8 @@ const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& EmployeeNumber
     return table;
 }
 
-int FindEmployeeNumberField(const std::string& columnName) {
-    const auto& fields = EmployeeNumberFields();
+int findEmployeeNumberField(const std::string& columnName) {
+    const auto& fields = employeeNumberFields();
     for (int i = 0; i < kEmployeeNumberFieldCount; ++i) {
         if (fields[i].columnName == columnName) return i;
     }
@@ -26,7 +26,7 @@ int FindEmployeeNumberField(const std::string& columnName) {
 namespace common {
 
 std::optional<EmployeeColumn> EmployeeColumn::named(const std::string& columnName) {
-    return atIndex(FindEmployeeNumberField(columnName));
+    return atIndex(findEmployeeNumberField(columnName));
 }
 
 std::optional<EmployeeColumn> EmployeeColumn::atIndex(int index) {

@@ -15,10 +15,10 @@ struct EmployeeNumberField {
     std::string label;       // "Custom Field 1" .. "Custom Field 20"
 };
 
-const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& EmployeeNumberFields();
+const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& employeeNumberFields();
 
 // First index 0..19 whose column name equals the text exactly (case-sensitive), or -1.
-int FindEmployeeNumberField(const std::string& columnName);
+int findEmployeeNumberField(const std::string& columnName);
 
 // One of the twenty columns, by construction: a statement builder that takes one can only
 // ever name a column of the table. The default is the first, "sFieldValue1".
@@ -31,8 +31,8 @@ public:
     static std::optional<EmployeeColumn> atIndex(int index);
 
     int index() const { return index_; }
-    const std::string& name() const { return EmployeeNumberFields()[index_].columnName; }
-    const std::string& label() const { return EmployeeNumberFields()[index_].label; }
+    const std::string& name() const { return employeeNumberFields()[index_].columnName; }
+    const std::string& label() const { return employeeNumberFields()[index_].label; }
     bool operator==(const EmployeeColumn&) const = default;
 
 private:

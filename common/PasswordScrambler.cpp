@@ -22,9 +22,9 @@ std::uint8_t keyAt(std::size_t position) { return kKey[position % kScrambleKeyLe
 
 }  // namespace
 
-const std::array<std::uint8_t, kScrambleKeyLength>& ScrambleKey() { return kKey; }
+const std::array<std::uint8_t, kScrambleKeyLength>& scrambleKey() { return kKey; }
 
-std::string ScramblePassword(const std::string& plain) {
+std::string scramblePassword(const std::string& plain) {
     std::string result(plain.size(), '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) {
         result[i] = static_cast<char>(static_cast<std::uint8_t>(plain[i]) - keyAt(i));
@@ -32,7 +32,7 @@ std::string ScramblePassword(const std::string& plain) {
     return result;
 }
 
-std::string UnscramblePassword(const std::string& scrambled) {
+std::string unscramblePassword(const std::string& scrambled) {
     std::string result(scrambled.size(), '\0');
     for (std::size_t i = 0; i < scrambled.size(); ++i) {
         result[i] = static_cast<char>(static_cast<std::uint8_t>(scrambled[i]) + keyAt(i));
@@ -40,13 +40,13 @@ std::string UnscramblePassword(const std::string& scrambled) {
     return result;
 }
 
-const std::string& DefaultPassword() {
+const std::string& defaultPassword() {
     static const std::string value = [] {
         static constexpr unsigned char configured[] = {CLOCKFERRY_DEFAULT_PASSWORD_BYTES 0};
         if (sizeof(configured) > 1) {
             return std::string(reinterpret_cast<const char*>(configured), sizeof(configured) - 1);
         }
-        return ScramblePassword("masterkey");
+        return scramblePassword("masterkey");
     }();
     return value;
 }

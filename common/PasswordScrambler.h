@@ -8,12 +8,12 @@
 namespace common {
 
 inline constexpr std::size_t kScrambleKeyLength = 47;
-const std::array<std::uint8_t, kScrambleKeyLength>& ScrambleKey();
+const std::array<std::uint8_t, kScrambleKeyLength>& scrambleKey();
 
-std::string ScramblePassword(const std::string& plain);
-std::string UnscramblePassword(const std::string& scrambled);
+std::string scramblePassword(const std::string& plain);
+std::string unscramblePassword(const std::string& scrambled);
 
 // The default password in its scrambled form (a build setting).
-const std::string& DefaultPassword();
+const std::string& defaultPassword();
 
 }  // namespace common

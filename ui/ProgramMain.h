@@ -5,11 +5,11 @@
 // and the event loop run until the window closes, ending with the window's exit status.
 //
 //   int main(int argc, char** argv) {
-//       return ui::runProgram<clockferry::Tmain_frm, clockferry::ClockferryEnvironment>(
+//       return ui::runProgram<clockferry::MainWindow, clockferry::ClockferryEnvironment>(
 //           argc, argv, "Clockferry", clockferry::commandLineHelp(), clockferry::versionCaption());
 //   }
 //
-// The window takes its environment in its constructor and offers TerminationRequested(),
+// The window takes its environment in its constructor and offers terminationRequested(),
 // exitStatus() and the signal closed().
 #include "common/ProgramEnvironment.h"
 #include "platform/Termination.h"
@@ -57,7 +57,7 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
     Window* created = nullptr;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &application, [&created] {
         if (created)
-            created->TerminationRequested();
+            created->terminationRequested();
         else
             dismissModalWidgets();
     });
@@ -66,7 +66,7 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
     shownBoxes.setParent(&window);
     if (platform::terminationRequested())
         QMetaObject::invokeMethod(
-            &window, [&window] { window.TerminationRequested(); }, Qt::QueuedConnection);
+            &window, [&window] { window.terminationRequested(); }, Qt::QueuedConnection);
     QObject::connect(
         &window, &Window::closed, &application, [&window] { QCoreApplication::exit(window.exitStatus()); },
         Qt::QueuedConnection);

@@ -39,9 +39,9 @@ CalendarTime fromDaysAndSeconds(std::int64_t daysSince1970, std::int64_t secondO
 
 }  // namespace
 
-double BioStarTimeToDateTime(std::uint32_t seconds) { return seconds / 86400.0 + kUnixEpochDateTime; }
+double bioStarTimeToDateTime(std::uint32_t seconds) { return seconds / 86400.0 + kUnixEpochDateTime; }
 
-std::int32_t DateTimeToBioStarTime(double dateTime) {
+std::int32_t dateTimeToBioStarTime(double dateTime) {
     const double seconds = std::trunc((dateTime - kUnixEpochDateTime) * 86400.0);
     const auto whole = static_cast<std::int64_t>(seconds);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
@@ -59,7 +59,7 @@ CalendarTime SplitDateTime(double dateTime) {
     return fromDaysAndSeconds(days - static_cast<std::int64_t>(kUnixEpochDateTime), milliseconds / 1000);
 }
 
-double DateToDateTime(const CalendarDate& date) {
+double dateToDateTime(const CalendarDate& date) {
     return static_cast<double>(
                daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day))) +
            kUnixEpochDateTime;

@@ -24,15 +24,15 @@ struct CalendarTime {
     int second = 0;
 };
 
-double BioStarTimeToDateTime(std::uint32_t seconds);
+double bioStarTimeToDateTime(std::uint32_t seconds);
 // (dateTime - 25569) x 86400, truncated toward zero, wrapped into a signed 32-bit value.
-std::int32_t DateTimeToBioStarTime(double dateTime);
+std::int32_t dateTimeToBioStarTime(double dateTime);
 
 // The calendar fields of a BioStar time.
 CalendarTime SplitBioStarTime(std::uint32_t seconds);
 // The calendar fields of a date-time, the time of day taken to the nearest millisecond.
 CalendarTime SplitDateTime(double dateTime);
 // A day at 00:00:00 on the date-time scale.
-double DateToDateTime(const CalendarDate& date);
+double dateToDateTime(const CalendarDate& date);
 
 }  // namespace clockferry

@@ -28,7 +28,7 @@ void appendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
-const std::array<const char*, 256>& TnaEventDirections() {
+const std::array<const char*, 256>& tnaEventDirections() {
     static const std::array<const char*, 256> table = [] {
         std::array<const char*, 256> directions{};
         directions.fill("I");
@@ -40,10 +40,10 @@ const std::array<const char*, 256>& TnaEventDirections() {
 
 char TnaEventDirection(std::int64_t tnaEvent) {
     if (tnaEvent < 0 || tnaEvent > 255) return 'I';
-    return TnaEventDirections()[static_cast<std::size_t>(tnaEvent)][0];
+    return tnaEventDirections()[static_cast<std::size_t>(tnaEvent)][0];
 }
 
-bool AppendClockLine(std::string& out, const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix) {
+bool appendClockLine(std::string& out, const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix) {
     char readerDigits[24];
     auto [readerEnd, error] = std::to_chars(readerDigits, readerDigits + sizeof readerDigits, row.readerIdn);
     (void)error;
@@ -80,7 +80,7 @@ bool AppendClockLine(std::string& out, const EventRow& row, const ReaderTable& r
 
 std::optional<std::string> ClockLineFor(const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix) {
     std::string line;
-    if (!AppendClockLine(line, row, readers, cardPrefix)) return std::nullopt;
+    if (!appendClockLine(line, row, readers, cardPrefix)) return std::nullopt;
     return line;
 }
 

@@ -13,7 +13,7 @@
 namespace clockferry {
 
 // Direction letter by BioStar T&A key (nTNAEvent) 0..255: key 1 is "O", every other "I".
-const std::array<const char*, 256>& TnaEventDirections();
+const std::array<const char*, 256>& tnaEventDirections();
 // The letter for any key: the table inside 0..255, and "I" outside it, as for every key
 // but 1 (a terminal that reports a key the table lacks is not a reason to drop a clocking).
 char TnaEventDirection(std::int64_t tnaEvent);
@@ -28,7 +28,7 @@ struct EventRow {
 
 // Appends the row's clock line (without line end) to out; false, and nothing appended,
 // when the reader's direction text is empty.
-bool AppendClockLine(std::string& out, const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix);
+bool appendClockLine(std::string& out, const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix);
 
 // The same as a value: the line, or nothing.
 std::optional<std::string> ClockLineFor(const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix);

@@ -16,7 +16,7 @@ std::string trimBlanks(const std::string& text) {
 
 }  // namespace
 
-void SplitEventCodes(const std::string& text, EventCodePieces& pieces) {
+void splitEventCodes(const std::string& text, EventCodePieces& pieces) {
     for (auto& item : pieces.items) item.clear();
     pieces.count = 0;
     std::string rest = text + ",";

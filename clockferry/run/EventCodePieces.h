@@ -15,6 +15,6 @@ struct EventCodePieces {
 
 // One piece per comma-separated part, blanks at both ends removed; there is always one
 // piece more than the text has commas (up to the capacity), so "" gives one empty piece.
-void SplitEventCodes(const std::string& text, EventCodePieces& pieces);
+void splitEventCodes(const std::string& text, EventCodePieces& pieces);
 
 }  // namespace clockferry

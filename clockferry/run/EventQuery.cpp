@@ -42,7 +42,7 @@ EventQueryCheck checkEventQuerySettings(const std::string& eventCodeList, const 
     return {EventQuerySettings{eventCodeList, readerList, *column}, {}};
 }
 
-std::vector<std::string> EventQueryLines(ExportKind kind, const EventQuerySettings& settings) {
+std::vector<std::string> eventQueryLines(ExportKind kind, const EventQuerySettings& settings) {
     std::vector<std::string> lines{
         "SELECT E.nEventLogIdn, E.nDateTime, E.nReaderIdn, E.nUserID, E.nEventIdn, E.nTNAEvent," +
             settings.employeeColumn.name(),

@@ -44,6 +44,6 @@ EventQueryCheck checkEventQuerySettings(const std::string& eventCodeList, const 
                                         const std::string& employeeColumnName);
 
 // The statement's lines, in order, without line ends.
-std::vector<std::string> EventQueryLines(ExportKind kind, const EventQuerySettings& settings);
+std::vector<std::string> eventQueryLines(ExportKind kind, const EventQuerySettings& settings);
 
 }  // namespace clockferry

@@ -50,7 +50,7 @@ public:
         connection_.close();
         if (convertDisabled_) {
             try {
-                host_.setConvertEnabled(true);
+                host_.setStartEnabled(true);
             } catch (...) {}
         }
     }
@@ -78,19 +78,22 @@ void settleUnfinishedExport(const std::string& settingsPath) {
 
 namespace {
 
-const char* outcomeText(ExportOutcome outcome) {
+const char* outcomeText(common::RunOutcome outcome) {
+    using common::RunOutcome;
     switch (outcome) {
-        case ExportOutcome::Completed: return "completed";
-        case ExportOutcome::Refused: return "refused: a run was already in progress";
-        case ExportOutcome::Locked: return "refused: another export holds the settings file";
-        case ExportOutcome::NoReaders: return "refused: no reader is set up";
-        case ExportOutcome::BadSettings: return "refused: a setting cannot be used";
-        case ExportOutcome::NotWritable: return "ended early: a file cannot be written; nothing kept";
-        case ExportOutcome::ConnectionFailed: return "ended early: BioStar cannot be opened";
-        case ExportOutcome::BioStarFailed: return "ended early: BioStar failed; nothing kept";
-        case ExportOutcome::Cancelled: return "cancelled; nothing kept";
-        case ExportOutcome::Interrupted: return "ended by a signal; nothing kept";
-        case ExportOutcome::Failed: return "ended early: failed; nothing kept";
+        case RunOutcome::Completed: return "completed";
+        case RunOutcome::Refused: return "refused: a run was already in progress";
+        case RunOutcome::Locked: return "refused: another export holds the settings file";
+        case RunOutcome::NoReaders: return "refused: no reader is set up";
+        case RunOutcome::BadSettings: return "refused: a setting cannot be used";
+        case RunOutcome::NotWritable: return "ended early: a file cannot be written; nothing kept";
+        case RunOutcome::BioStarUnreachable: return "ended early: BioStar cannot be opened";
+        case RunOutcome::BioStarFailed: return "ended early: BioStar failed; nothing kept";
+        case RunOutcome::AttendanceUnreachable:
+        case RunOutcome::AttendanceFailed:
+        case RunOutcome::Failed: return "ended early: failed; nothing kept";
+        case RunOutcome::Cancelled: return "cancelled; nothing kept";
+        case RunOutcome::Interrupted: return "ended by a signal; nothing kept";
     }
     return "ended";
 }
@@ -122,112 +125,73 @@ std::string describeExportRun(const ExportReport& report, common::RunMode mode) 
         line += std::to_string(*report.lastIdBefore) + " (unchanged)";
     line += report.punchLoaderStarted ? "; Punch Loader started; " : "; Punch Loader not started; ";
     line += std::string(seconds) + "; " + outcomeText(report.outcome) + " (exit status " +
-            std::to_string(exitStatusFor(report.outcome)) + ")";
+            std::to_string(common::exitStatusFor(report.outcome)) + ")";
     return line;
-}
-
-int exitStatusFor(ExportOutcome outcome) {
-    switch (outcome) {
-        case ExportOutcome::Completed:
-        case ExportOutcome::Refused: return common::kExitCompleted;
-        case ExportOutcome::Locked: return common::kExitLocked;
-        case ExportOutcome::NoReaders:
-        case ExportOutcome::BadSettings: return common::kExitRefusedSettings;
-        case ExportOutcome::NotWritable: return common::kExitFileNotWritable;
-        case ExportOutcome::ConnectionFailed:
-        case ExportOutcome::BioStarFailed: return common::kExitBioStarFailed;
-        case ExportOutcome::Interrupted: return common::exitStatusForSignal(platform::terminationSignal());
-        case ExportOutcome::Cancelled:
-        case ExportOutcome::Failed: return common::kExitFailed;
-    }
-    return common::kExitFailed;
 }
 
 ExportRun::ExportRun(common::ProgramEnvironment environment, ClockferryState& state,
                      platform::OdbcConnection& connection, ExportHost& host)
-    : environment_(std::move(environment)), state_(state), connection_(connection), host_(host) {}
+    : environment_(std::move(environment)),
+      state_(state),
+      connection_(connection),
+      host_(host),
+      frame_("Clockferry", state.cancelRequested, host, ". Nothing was exported.") {}
 
-ExportOutcome ExportRun::run(const ExportRequest& request) {
-    // The run lets the window handle its events once per row; a timer tick or a click
-    // that would start another run meanwhile finds it running and is refused.
-    if (running_) return ExportOutcome::Refused;
-    running_ = true;
-    struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{running_};
-
-    const auto start = std::chrono::steady_clock::now();
+common::RunOutcome ExportRun::run(const ExportRequest& request) {
     report_ = ExportReport{};
     report_.kind = request.kind;
-    report_.outcome = runGuarded(request);
-    report_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const common::RunMode mode = environment_.runMode();
-    if (mode == common::RunMode::Auto || mode == common::RunMode::Timed) {
-        const bool fine = report_.outcome == ExportOutcome::Completed;
-        platform::logLine("Clockferry", fine ? platform::LogLevel::Information : platform::LogLevel::Error,
-                          describeExportRun(report_, mode));
-    }
+    report_.outcome = frame_.run(
+        mode, [&] { return exportOnce(request); },
+        [&](common::RunOutcome outcome, double seconds) {
+            report_.outcome = outcome;
+            report_.seconds = seconds;
+            return describeExportRun(report_, mode);
+        });
+    report_.seconds = frame_.lastSeconds();
     return report_.outcome;
 }
 
-ExportOutcome ExportRun::runGuarded(const ExportRequest& request) {
-    // One export at a time per settings file, in this process and in any other.
+// One export at a time per settings file, in this process and in any other.
+common::RunOutcome ExportRun::exportOnce(const ExportRequest& request) {
     const platform::FileLock lock =
         platform::FileLock::tryAcquire(runLockPathFor(environment_.settingsPath), "Clockferry");
     if (!lock.held()) {
         if (lock.failed()) {
             host_.showError(cannotWriteText(environment_.settingsPath, lock.holder()));
-            return ExportOutcome::NotWritable;
+            return common::RunOutcome::NotWritable;
         }
         return refuseWhileLocked(lock.holder());
     }
-    try {
-        return runLocked(request);
-    } catch (const platform::Interrupted&) {
-        return ExportOutcome::Interrupted;
-    } catch (const platform::OdbcError& e) {
-        host_.showError(e.what());
-        return ExportOutcome::BioStarFailed;
-    } catch (const platform::FileError& e) {
-        // Whatever failed, the run was undone: the next one exports the same clockings.
-        host_.showError(std::string(e.what()) + ". Nothing was exported.");
-        return ExportOutcome::NotWritable;
-    } catch (const platform::IniWriteError& e) {
-        host_.showError(std::string(e.what()) + ". Nothing was exported.");
-        return ExportOutcome::NotWritable;
-    } catch (const std::exception& e) {
-        host_.showError(e.what());
-        return ExportOutcome::Failed;
-    }
+    return exportLocked(request);
 }
 
 // Another process is exporting with the same settings: nothing happens here. A timed
 // program tries again after its delay, without a box that nobody may be there to answer.
-ExportOutcome ExportRun::refuseWhileLocked(const std::string& holder) {
+common::RunOutcome ExportRun::refuseWhileLocked(const std::string& holder) {
     const common::RunMode mode = environment_.runMode();
     if (mode == common::RunMode::Timed) {
         host_.startCountdown(readDelay(environment_.settingsPath));
-        return ExportOutcome::Locked;
+        return common::RunOutcome::Locked;
     }
     host_.showError("Another export is running with the settings file \"" + environment_.settingsPath + "\" (" +
                     holder + "). This export did not run, so that no clocking is exported twice.");
     if (mode == common::RunMode::Auto) host_.closeMainWindow();
-    return ExportOutcome::Locked;
+    return common::RunOutcome::Locked;
 }
 
-ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
+common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
     // What an earlier run left unfinished is settled before anything is read.
     platform::removeStaleTemporaries(environment_.settingsPath);
     recoverUnfinishedExport(environment_.settingsPath);
 
     const ExportRunSettings settings = readSettings();
-    ExportOutcome refusal = ExportOutcome::BadSettings;
+    common::RunOutcome refusal = common::RunOutcome::BadSettings;
     const std::optional<EventQuerySettings> statement = checkSettings(settings, refusal);
     if (!statement) return refusal;
-    if (!checkFilesCanBeWritten(settings)) return ExportOutcome::NotWritable;
+    if (!checkFilesCanBeWritten(settings)) return common::RunOutcome::NotWritable;
     platform::throwIfTerminationRequested();
-    if (!openConnection()) return ExportOutcome::ConnectionFailed;
+    if (!openConnection()) return common::RunOutcome::BioStarUnreachable;
     EarlyEnd earlyEnd(connection_, host_);
 
     platform::OdbcQuery query(connection_);
@@ -235,10 +199,9 @@ ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
     platform::throwIfTerminationRequested();
     const auto rowCount = static_cast<std::int64_t>(query.rowCount());
     report_.rowsRead = rowCount;
-    if (!checkFreeSpace(settings, rowCount)) return ExportOutcome::NotWritable;
-    host_.setConvertEnabled(false);
+    if (!checkFreeSpace(settings, rowCount)) return common::RunOutcome::NotWritable;
+    host_.setStartEnabled(false);
     earlyEnd.convertDisabled();
-    state_.cancelRequested = false;
     host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
 
     ExportTransaction transaction(environment_.settingsPath, settings.clockFilePath, request.kind, settings.lastId);
@@ -258,7 +221,7 @@ ExportOutcome ExportRun::runLocked(const ExportRequest& request) {
     errorFile.close();
     earlyEnd.dismiss();
     finish(rows, settings);
-    return ExportOutcome::Completed;
+    return common::RunOutcome::Completed;
 }
 
 ExportRunSettings ExportRun::readSettings() {
@@ -272,16 +235,17 @@ ExportRunSettings ExportRun::readSettings() {
 
 // The readers go into the process-wide table, and every value that would enter the
 // statement is checked before anything is opened.
-std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettings& settings, ExportOutcome& refusal) {
+std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettings& settings,
+                                                         common::RunOutcome& refusal) {
     if (!settings.refusal.empty()) {
         host_.showError(settings.refusal);
-        refusal = ExportOutcome::BadSettings;
+        refusal = common::RunOutcome::BadSettings;
         return std::nullopt;
     }
     std::vector<std::string> readerNumbers;
     bool readerTableFull = false;
     for (const ReaderSetting& reader : settings.readers) {
-        if (!state_.readers.AddReader(reader.number, reader.direction)) readerTableFull = true;
+        if (!state_.readers.addReader(reader.number, reader.direction)) readerTableFull = true;
         readerNumbers.push_back(reader.number);
     }
     // A lone reader line without a number makes an empty reader list too.
@@ -289,20 +253,20 @@ std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettin
     if (noReader) {
         host_.showError("You have to setup at least one reader");
         host_.runReaderSetup();
-        refusal = ExportOutcome::NoReaders;
+        refusal = common::RunOutcome::NoReaders;
         return std::nullopt;
     }
     EventQueryCheck check = checkEventQuerySettings(settings.eventCodes, readerNumbers, settings.employeeColumnName);
     if (!check.settings) {
         host_.showError(check.refusal);
-        refusal = ExportOutcome::BadSettings;
+        refusal = common::RunOutcome::BadSettings;
         return std::nullopt;
     }
     if (readerTableFull) {
         host_.showError(std::string("The section \"") + settings::kReadersSection + "\" holds more than " +
                         std::to_string(ReaderTable::kCapacity) + " readers; at most " +
                         std::to_string(ReaderTable::kCapacity) + " can be set up.");
-        refusal = ExportOutcome::BadSettings;
+        refusal = common::RunOutcome::BadSettings;
         return std::nullopt;
     }
     return std::move(check.settings);
@@ -355,9 +319,9 @@ bool ExportRun::openConnection() {
 void ExportRun::openEventQuery(platform::OdbcQuery& query, const ExportRequest& request,
                                const EventQuerySettings& statement, std::uint32_t lastId) {
     // The range is computed for both kinds of export and used by the date range only.
-    const std::int32_t rangeStart = DateTimeToBioStarTime(DateToDateTime(request.from));
-    const std::int32_t rangeEnd = DateTimeToBioStarTime(DateToDateTime(request.to));
-    for (const std::string& line : EventQueryLines(request.kind, statement)) query.addLine(line);
+    const std::int32_t rangeStart = dateTimeToBioStarTime(dateToDateTime(request.from));
+    const std::int32_t rangeEnd = dateTimeToBioStarTime(dateToDateTime(request.to));
+    for (const std::string& line : eventQueryLines(request.kind, statement)) query.addLine(line);
     if (request.kind == ExportKind::NewClockings) {
         query.setParameter(std::string(kLastIdParameter.name), lastId);
     } else {
@@ -380,12 +344,12 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
     for (; !query.eof(); query.next()) {
         host_.processEvents();
         if (platform::terminationRequested()) {
-            rows.endedEarly = ExportOutcome::Interrupted;
+            rows.endedEarly = common::RunOutcome::Interrupted;
             return rows;
         }
         if (state_.cancelRequested) {
             if (host_.askYesNo("Cancel Export ?")) {
-                rows.endedEarly = ExportOutcome::Cancelled;
+                rows.endedEarly = common::RunOutcome::Cancelled;
                 return rows;
             }
             state_.cancelRequested = false;
@@ -395,7 +359,7 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
         event.dateTime = static_cast<std::uint32_t>(query.integer(timeColumn));
         event.readerIdn = query.integer(readerColumn);
         event.tnaEvent = query.integer(tnaColumn);
-        if (AppendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) {
+        if (appendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) {
             clockFile.endLine();
             ++report_.linesExported;
         }
@@ -411,7 +375,7 @@ void ExportRun::finish(const RowsExported& rows, const ExportRunSettings& settin
     host_.setProgressPosition(rows.rowCount);
     host_.showCloseButton();
     connection_.close();
-    host_.setConvertEnabled(true);
+    host_.setStartEnabled(true);
     if (rows.rowCount > 0 && state_.punchLoader.run) startPunchLoader(settings.clockFilePath);
     endAsTheRunModeAsks(rows.rowCount);
 }

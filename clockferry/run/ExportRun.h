@@ -1,12 +1,12 @@
 #pragma once
-// The export run (the Convert action, BitBtn1Click): reads the settings and readers, asks
+// The export run (the Convert action): reads the settings and readers, asks
 // BioStar for the wanted events, appends one clock line per event to the clock file,
 // stores the last event exported, starts Punchloader when that is on, and ends as the
 // run mode asks. It runs on the caller's thread and lets the window handle its events
 // once per row through the host.
 //
 // The main window keeps one ExportRun for the life of the program:
-//   clockferry::ExportRun run(environment, state, ADOConnection1, host);
+//   clockferry::ExportRun run(environment, state, bioStarConnection, host);
 //   // BitBtn1Click, Timer1Timer, Timer2Timer:
 //   run.run({.kind = TabSheet1 active ? ExportKind::NewClockings : ExportKind::DateRange,
 //            .from = DateTimePicker1's date, .to = DateTimePicker2's date});
@@ -23,15 +23,17 @@
 // settings file or clock file this process cannot write, and (once the row count is known)
 // too little free space for the lines.
 //
-// Every failure ends the run with an error box and an outcome; none leaves run() as an
-// exception. A termination request (SIGTERM, SIGINT, SIGHUP) ends a run in progress at its
-// next row as an early end, rolled back.
+// Every failure ends the run with an error box and an outcome (common/RunFrame.h); none
+// leaves run() as an exception. A termination request (SIGTERM, SIGINT, SIGHUP) ends a run in
+// progress at its next row as an early end, rolled back.
 #include "clockferry/run/BioStarTime.h"
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/EventQuery.h"
 #include "clockferry/run/ExportHost.h"
 #include "clockferry/run/ExportSettings.h"
 #include "common/ProgramEnvironment.h"
+#include "common/RunFrame.h"
+#include "common/RunOutcome.h"
 
 #include <cstdint>
 #include <optional>
@@ -61,29 +63,11 @@ struct ExportRequest {
     CalendarDate to;                             // "To :" (date range only)
 };
 
-// How a run ended, for callers and tests; the host has been told everything already.
-enum class ExportOutcome {
-    Completed,         // reached its end: Last ID stored (new clockings), run mode applied
-    Refused,           // a run was already in progress in this process; nothing happened
-    Locked,            // another process holds the settings file's run lock
-    NoReaders,         // no reader configured: error box and the reader setup dialog
-    BadSettings,       // a settings value cannot enter the statement or would lose data
-    NotWritable,       // the settings file or the clock file cannot be written
-    ConnectionFailed,  // "Error opening database [...]"
-    BioStarFailed,     // the query or the fetch failed
-    Cancelled,         // "Cancel Export ?" answered Yes; rolled back
-    Interrupted,       // a termination request; rolled back
-    Failed,            // any other failure (the box says what)
-};
-
-// The exit status a program ends with after a run that ended so (common/ExitStatus.h).
-int exitStatusFor(ExportOutcome outcome);
-
 // What one run did, for the line an unattended run leaves on standard error and in the
 // system log.
 struct ExportReport {
     ExportKind kind = ExportKind::NewClockings;
-    ExportOutcome outcome = ExportOutcome::Failed;
+    common::RunOutcome outcome = common::RunOutcome::Failed;
     std::int64_t rowsRead = 0;
     std::int64_t linesExported = 0;
     std::optional<std::uint32_t> lastIdBefore;  // known once the settings were read
@@ -101,11 +85,11 @@ public:
     ExportRun(common::ProgramEnvironment environment, ClockferryState& state, platform::OdbcConnection& connection,
               ExportHost& host);
 
-    ExportOutcome run(const ExportRequest& request);
+    common::RunOutcome run(const ExportRequest& request);
 
     // True from the start of run() until it returns; the window refuses menu actions that
     // use the connection meanwhile.
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return frame_.isRunning(); }
     // What the last run did.
     const ExportReport& lastReport() const { return report_; }
 
@@ -114,14 +98,14 @@ private:
     struct RowsExported {
         std::int64_t rowCount = 0;
         std::optional<std::uint32_t> lastLogId;
-        std::optional<ExportOutcome> endedEarly;  // Cancelled or Interrupted
+        std::optional<common::RunOutcome> endedEarly;  // Cancelled or Interrupted
     };
 
-    ExportOutcome runGuarded(const ExportRequest& request);
-    ExportOutcome runLocked(const ExportRequest& request);
-    ExportOutcome refuseWhileLocked(const std::string& holder);
+    common::RunOutcome exportOnce(const ExportRequest& request);
+    common::RunOutcome exportLocked(const ExportRequest& request);
+    common::RunOutcome refuseWhileLocked(const std::string& holder);
     ExportRunSettings readSettings();
-    std::optional<EventQuerySettings> checkSettings(const ExportRunSettings& settings, ExportOutcome& refusal);
+    std::optional<EventQuerySettings> checkSettings(const ExportRunSettings& settings, common::RunOutcome& refusal);
     bool checkFilesCanBeWritten(const ExportRunSettings& settings);
     bool checkFreeSpace(const ExportRunSettings& settings, std::int64_t rowCount);
     bool openConnection();
@@ -136,7 +120,7 @@ private:
     ClockferryState& state_;
     platform::OdbcConnection& connection_;
     ExportHost& host_;
-    bool running_ = false;
+    common::RunFrame frame_;
     ExportReport report_;
 };
 

@@ -2,7 +2,7 @@
 
 namespace clockferry {
 
-bool ReaderTable::AddReader(const std::string& number, const std::string& direction) {
+bool ReaderTable::addReader(const std::string& number, const std::string& direction) {
     for (auto& entry : entries_) {
         if (entry.number == number) {
             entry.direction = direction;
@@ -21,6 +21,6 @@ std::string_view ReaderTable::findDirection(std::string_view number) const {
     return "IN";
 }
 
-std::string ReaderTable::FindReader(std::string_view number) const { return std::string(findDirection(number)); }
+std::string ReaderTable::findReader(std::string_view number) const { return std::string(findDirection(number)); }
 
 }  // namespace clockferry

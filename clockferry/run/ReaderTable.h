@@ -22,9 +22,9 @@ public:
     // Updates the direction of the first entry with this number, or appends a new entry.
     // A new number is refused once the table holds kCapacity entries: false, nothing
     // changes. Updating a known number always works.
-    bool AddReader(const std::string& number, const std::string& direction);
+    bool addReader(const std::string& number, const std::string& direction);
     // The direction of the first entry with this number (even an empty one), or "IN".
-    std::string FindReader(std::string_view number) const;
+    std::string findReader(std::string_view number) const;
     // The same without copying; the view stays valid until the table changes.
     std::string_view findDirection(std::string_view number) const;
 

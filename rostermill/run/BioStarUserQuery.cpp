@@ -9,13 +9,13 @@ namespace rostermill {
 
 std::optional<std::string> checkUserQuerySettings(const std::string& employeeNumberField, const DepartmentTable& chosen,
                                                   int chosenCount) {
-    if (common::FindEmployeeNumberField(employeeNumberField) < 0) {
+    if (common::findEmployeeNumberField(employeeNumberField) < 0) {
         return "The employee number field \"" + employeeNumberField +
                "\" is not one of sFieldValue1 to sFieldValue20. Nothing was imported.";
     }
     for (int i = 0; i < std::clamp(chosenCount, 0, kDepartmentTableSize); ++i) {
-        if (!common::isWholeDecimalNumber(chosen[i].Code)) {
-            return "The department code \"" + chosen[i].Code +
+        if (!common::isWholeDecimalNumber(chosen[i].code)) {
+            return "The department code \"" + chosen[i].code +
                    "\" is not a whole number; choose the departments again. Nothing was imported.";
         }
     }
@@ -33,7 +33,7 @@ std::vector<std::string> bioStarUserQueryLines(const common::EmployeeColumn& emp
     if (chosenCount >= 1) {
         std::string filter = "WHERE U.nDepartmentIdn IN (";
         for (int i = 0; i < std::min(chosenCount, kDepartmentTableSize); ++i) {
-            filter += "'" + chosen[i].Code + "'" + ",";
+            filter += "'" + chosen[i].code + "'" + ",";
         }
         filter.pop_back();
         filter += ")";

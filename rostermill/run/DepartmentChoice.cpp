@@ -65,39 +65,39 @@ bool DepartmentItemList::isSelected(int index) const {
 DepartmentChoice::DepartmentChoice(std::span<DepartmentRecord> available, std::span<const DepartmentRecord> chosen)
     : available_(available), chosen_(chosen) {}
 
-void DepartmentChoice::FormShow() {
+void DepartmentChoice::fill() {
     src_.clear();
     dst_.clear();
     src_.setSorted(false);
     dst_.setSorted(false);
     for (std::size_t i = 0; i < available_.size(); ++i) {
         auto& department = available_[i];
-        if (department.Code.empty()) continue;
-        department.ListIndex = src_.add(department.Name, static_cast<int>(i) + 1);
+        if (department.code.empty()) continue;
+        department.listIndex = src_.add(department.name, static_cast<int>(i) + 1);
     }
     for (const auto& department : chosen_) {
-        if (department.Code.empty()) continue;
-        const int index = FindDepartment(department);
+        if (department.code.empty()) continue;
+        const int index = findDepartment(department);
         if (index < 0) continue;
         src_.setSelected(index, true);
-        MoveSelected(Side::Source, Side::Destination);
+        moveSelected(Side::Source, Side::Destination);
     }
     src_.setSorted(true);
     dst_.setSorted(true);
 }
 
-int DepartmentChoice::FindDepartment(const DepartmentRecord& department) const {
+int DepartmentChoice::findDepartment(const DepartmentRecord& department) const {
     for (const auto& entry : available_) {
-        if (entry.Code != department.Code || entry.Name != department.Name) continue;
+        if (entry.code != department.code || entry.name != department.name) continue;
         const auto& items = src_.items();
         for (std::size_t k = 0; k < items.size(); ++k) {
-            if (items[k].number - 1 == entry.ListIndex) return static_cast<int>(k);
+            if (items[k].number - 1 == entry.listIndex) return static_cast<int>(k);
         }
     }
     return -1;
 }
 
-void DepartmentChoice::MoveSelected(Side from, Side to) {
+void DepartmentChoice::moveSelected(Side from, Side to) {
     auto& source = list(from);
     auto& destination = list(to);
     for (int k = source.count() - 1; k >= 0; --k) {
@@ -108,7 +108,7 @@ void DepartmentChoice::MoveSelected(Side from, Side to) {
     }
 }
 
-int DepartmentChoice::GetFirstSelection(Side side) const {
+int DepartmentChoice::firstSelection(Side side) const {
     const auto& items = list(side).items();
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (items[k].selected) return static_cast<int>(k);
@@ -116,22 +116,22 @@ int DepartmentChoice::GetFirstSelection(Side side) const {
     return -1;
 }
 
-void DepartmentChoice::SetItem(Side side, int index) {
+void DepartmentChoice::setItem(Side side, int index) {
     auto& target = list(side);
     if (index != -1 && index < target.count()) target.setSelected(index, true);
-    SetButtons();
+    setButtons();
 }
 
-void DepartmentChoice::SetButtons() {
+void DepartmentChoice::setButtons() {
     buttons_.include = buttons_.includeAll = src_.count() > 0;
     buttons_.exclude = buttons_.excludeAll = dst_.count() > 0;
 }
 
 bool DepartmentChoice::moveAndReselect(Side from, Side to) {
-    const int first = GetFirstSelection(from);
-    MoveSelected(from, to);
+    const int first = firstSelection(from);
+    moveSelected(from, to);
     if (list(from).count() == 0) return false;
-    SetItem(from, first);
+    setItem(from, first);
     return true;
 }
 
@@ -142,16 +142,16 @@ void DepartmentChoice::moveAll(Side from, Side to) {
     source.clear();
 }
 
-std::string DepartmentChoice::SaveText() const {
+std::string DepartmentChoice::saveText() const {
     auto records = std::make_unique<DepartmentTable>();
     int count = 0;
     for (const auto& item : dst_.items()) {
         if (count >= kDepartmentTableSize) break;
         if (item.number < 1 || static_cast<std::size_t>(item.number) > available_.size()) continue;
         const auto& department = available_[static_cast<std::size_t>(item.number) - 1];
-        (*records)[static_cast<std::size_t>(count++)] = DepartmentRecord{department.Code, department.Name, 0};
+        (*records)[static_cast<std::size_t>(count++)] = DepartmentRecord{department.code, department.name, 0};
     }
-    return BuildDepartmentList(*records, count);
+    return buildDepartmentList(*records, count);
 }
 
 }  // namespace rostermill

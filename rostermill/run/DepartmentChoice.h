@@ -68,26 +68,26 @@ public:
 
     // Fills both lists: every available department, the stored choice moved across, then
     // both lists sorted.
-    void FormShow();
+    void fill();
     // Index in the source list of the item that belongs to a chosen department, or -1.
-    int FindDepartment(const DepartmentRecord& department) const;
-    void MoveSelected(Side from, Side to);
-    int GetFirstSelection(Side side) const;
+    int findDepartment(const DepartmentRecord& department) const;
+    void moveSelected(Side from, Side to);
+    int firstSelection(Side side) const;
     // Selects the item at index when there is one, then recomputes the buttons. The
     // dialog gives the list the keyboard focus first.
-    void SetItem(Side side, int index);
-    void SetButtons();
+    void setItem(Side side, int index);
+    void setButtons();
 
-    // Both return true when they went through SetItem on the list they moved from, which
+    // Both return true when they went through setItem on the list they moved from, which
     // then takes the keyboard focus.
-    bool Include() { return moveAndReselect(Side::Source, Side::Destination); }
-    bool Exclude() { return moveAndReselect(Side::Destination, Side::Source); }
-    void IncludeAll() { moveAll(Side::Source, Side::Destination); }
-    void ExcludeAll() { moveAll(Side::Destination, Side::Source); }
+    bool includeSelected() { return moveAndReselect(Side::Source, Side::Destination); }
+    bool excludeSelected() { return moveAndReselect(Side::Destination, Side::Source); }
+    void includeAll() { moveAll(Side::Source, Side::Destination); }
+    void excludeAll() { moveAll(Side::Destination, Side::Source); }
 
     // The department list text of the chosen list, in its order, in the stored form of
     // rostermill/DepartmentList.h (code, ",", name, "," for every department).
-    std::string SaveText() const;
+    std::string saveText() const;
 
 private:
     bool moveAndReselect(Side from, Side to);

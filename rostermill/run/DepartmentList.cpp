@@ -49,7 +49,7 @@ std::string unescapeName(const std::string& name) {
 
 }  // namespace
 
-void SplitList(PieceTable& pieces, int& pieceCount, const std::string& text, char separator) {
+void splitList(PieceTable& pieces, int& pieceCount, const std::string& text, char separator) {
     for (auto& piece : pieces) piece.clear();
     pieceCount = 0;
     std::size_t start = 0;
@@ -61,7 +61,7 @@ void SplitList(PieceTable& pieces, int& pieceCount, const std::string& text, cha
     }
 }
 
-void PairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount, const PieceTable& pieces,
+void pairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount, const PieceTable& pieces,
                      int highestPiece, int pieceCount) {
     const int lastDestination = std::clamp(highestDestination, -1, kDepartmentTableSize - 1);
     for (int i = 0; i <= lastDestination; ++i) destination[i] = DepartmentRecord{};
@@ -71,24 +71,24 @@ void PairDepartments(DepartmentTable& destination, int highestDestination, int& 
         const std::string& code = pieces[2 * k];
         const std::string& name = pieces[2 * k + 1];
         if (!code.empty() && code.front() == kEscape) {
-            destination[k].Code = code.substr(1);
-            destination[k].Name = unescapeName(name);
+            destination[k].code = code.substr(1);
+            destination[k].name = unescapeName(name);
         } else {
-            destination[k].Code = code;
-            destination[k].Name = name;
+            destination[k].code = code;
+            destination[k].name = name;
         }
         ++chosenCount;
     }
 }
 
-std::string BuildDepartmentList(const DepartmentTable& records, int count) {
+std::string buildDepartmentList(const DepartmentTable& records, int count) {
     std::string text;
     for (int i = 0; i < std::clamp(count, 0, kDepartmentTableSize); ++i) {
         const DepartmentRecord& record = records[i];
-        if (needsEscape(record.Name)) {
-            text += kEscape + record.Code + kDepartmentSeparator + escapeName(record.Name) + kDepartmentSeparator;
+        if (needsEscape(record.name)) {
+            text += kEscape + record.code + kDepartmentSeparator + escapeName(record.name) + kDepartmentSeparator;
         } else {
-            text += record.Code + kDepartmentSeparator + record.Name + kDepartmentSeparator;
+            text += record.code + kDepartmentSeparator + record.name + kDepartmentSeparator;
         }
     }
     return text;

@@ -8,9 +8,9 @@
 // so a list without a "%" in front of a code reads exactly as it always did, and every name
 // without a separator, one holding "%" included, is written as it always was.
 //
-//   SplitList(state.ListPieces, state.PieceCount, state.DepartmentList, ',');
-//   PairDepartments(state.ChosenDepartments, 999, state.ChosenCount, state.ListPieces, 999,
-//                   state.PieceCount);
+//   splitList(state.listPieces, state.pieceCount, state.departmentList, ',');
+//   pairDepartments(state.chosenDepartments, 999, state.chosenCount, state.listPieces, 999,
+//                   state.pieceCount);
 #include "rostermill/run/DepartmentRecord.h"
 
 #include <string>
@@ -22,15 +22,15 @@ inline constexpr char kDepartmentSeparator = ',';
 // Empties all entries, then stores each piece of text before a separator. A remaining
 // text without a separator (a hand-edited list, or one cut short on reading) is taken as
 // the last piece. Pieces beyond the table's 1000th are dropped. The text is not changed.
-void SplitList(PieceTable& pieces, int& pieceCount, const std::string& text, char separator);
+void splitList(PieceTable& pieces, int& pieceCount, const std::string& text, char separator);
 
 // Empties destination entries 0..highestDestination, then fills entry k from pieces 2k
 // (code) and 2k+1 (name) for each whole pair among the first pieceCount pieces (an odd
 // count drops its last piece), decoding the second form above; sets chosenCount.
-void PairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount, const PieceTable& pieces,
+void pairDepartments(DepartmentTable& destination, int highestDestination, int& chosenCount, const PieceTable& pieces,
                      int highestPiece, int pieceCount);
 
 // The stored text for the first count records, as the department dialog saves it.
-std::string BuildDepartmentList(const DepartmentTable& records, int count);
+std::string buildDepartmentList(const DepartmentTable& records, int count);
 
 }  // namespace rostermill

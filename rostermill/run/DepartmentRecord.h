@@ -7,9 +7,9 @@
 namespace rostermill {
 
 struct DepartmentRecord {
-    std::string Code;            // BioStar's department number as decimal text
-    std::string Name;            // BioStar's department name
-    std::int32_t ListIndex = 0;  // set only in AvailableDepartments, by the dialog
+    std::string code;            // BioStar's department number as decimal text
+    std::string name;            // BioStar's department name
+    std::int32_t listIndex = 0;  // set only in availableDepartments, by the dialog
 };
 
 // The program-wide tables hold this many entries each.

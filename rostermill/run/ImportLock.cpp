@@ -27,21 +27,22 @@ std::string hashed(const std::string& text) {
 
 }  // namespace
 
-std::string importLockPath(const std::string& location) {
-    return platform::temporaryFolder() + "/rostermill-import-" + hashed(platform::normalisedLocation(location)) +
+std::string importLockPath(const AttendanceLocation& location) {
+    return platform::temporaryFolder() + "/rostermill-import-" +
+           hashed(platform::normalisedLocation(location.service())) +
            ".lock";
 }
 
-platform::FileLock takeImportLock(const std::string& location) {
+platform::FileLock takeImportLock(const AttendanceLocation& location) {
     return platform::FileLock::tryAcquire(importLockPath(location), kProgramName);
 }
 
-std::string importLockRefusal(const std::string& location, const platform::FileLock& lock) {
+std::string importLockRefusal(const AttendanceLocation& location, const platform::FileLock& lock) {
     if (lock.failed()) {
-        return "Cannot make sure that no other import is using the attendance database \"" + location + "\" (" +
+        return "Cannot make sure that no other import is using the attendance database \"" + location.service() + "\" (" +
                lock.holder() + "). This import did not start.";
     }
-    return "The attendance database \"" + location + "\" is in use by another import (" + lock.holder() +
+    return "The attendance database \"" + location.service() + "\" is in use by another import (" + lock.holder() +
            "). Only one import at a time may write to it; this import did not start.";
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// The staff import run (the "&Merge" action, BitBtn1Click): reads the settings, opens
+// The staff import run (the "&Merge" action): reads the settings, opens
 // BioStar and the attendance database, asks BioStar for the users of the chosen
 // departments, and inserts an employee, a card and a department for every user that has
 // an employee number, each insert in its own transaction. It runs on the caller's thread
 // and lets the window handle its events once per row through the host.
 //
 // The main window keeps one ImportRun for the life of the program:
-//   rostermill::ImportRun run(environment, localToday, state, ADOConnection1, Database2, host);
+//   rostermill::ImportRun run(environment, localToday, state, bioStarConnection, attendanceDatabase, host);
 //   // BitBtn1Click and Timer1Timer:
 //   if (run.isRunning()) return;          // menu actions that use a connection check too
 //   try { run.run(); } catch (const std::exception& e) { boxes.error(e.what()); }
@@ -18,20 +18,22 @@
 // run stopped and what it had done, and the failure leaves run() as a FirebirdError with
 // Firebird's own text, never as a finished run.
 //
-// Failures the run does not handle (a settings write, the BioStar query, preparing a
-// statement, a rollback that fails, a failing insert) leave run() as exceptions whose
-// what() is the driver's own text; the window shows it in its standard error box. As the
-// run's own failures do, they leave the connections as they are and the buttons untouched.
+// Every failure (a settings write, the BioStar query, preparing a statement, a failing
+// insert) ends the run with one error box holding the driver's own text and an outcome
+// (common/RunFrame.h); as the run's own failures do, they leave the connections as they are
+// and the buttons untouched.
 //
 // One run at a time per attendance database, across processes: the run takes a lock on
 // the database's location before attaching to it and holds it while it keeps the database
-// attached; a run that finds it taken shows who holds it and ends (ImportOutcome::Busy).
+// attached; a run that finds it taken shows who holds it and ends (RunOutcome::Locked).
 #include "common/EmployeeNumberFields.h"
 #include "common/ProgramEnvironment.h"
+#include "common/RunFrame.h"
+#include "common/RunOutcome.h"
 #include "platform/FileLock.h"
 #include "platform/odbc/OdbcQuery.h"
-#include "rostermill/run/HourwiseDatabase.h"
-#include "rostermill/run/HourwiseStatements.h"
+#include "rostermill/run/AttendanceConnection.h"
+#include "rostermill/run/AttendanceStatements.h"
 #include "rostermill/run/ImportHost.h"
 #include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/RostermillState.h"
@@ -45,6 +47,7 @@
 
 namespace platform {
 class OdbcConnection;
+class FirebirdDatabase;
 class FirebirdStatement;
 }  // namespace platform
 
@@ -55,25 +58,6 @@ std::chrono::year_month_day localToday();
 
 // Today's date, asked at every employee insert for its employment date; tests fix it.
 using Today = std::function<std::chrono::year_month_day()>;
-
-// How a run ended, for callers and tests; the host has been told everything already.
-enum class ImportOutcome {
-    Completed,              // reached its end: summary shown or the main window closed (AUTO)
-    Refused,                // a run was already in progress; nothing happened
-    BadSettings,            // a department code or the column name cannot enter the query
-    BioStarUnreachable,     // "Error opening database [...]" for BioStar
-    BioStarFailed,          // the BioStar query failed
-    AttendanceUnreachable,  // "Error opening database [...]" for the attendance database
-    AttendanceFailed,       // an insert failed other than by a row already there: stopped there
-    NotWritable,            // the settings file cannot be written
-    Busy,                   // another import holds the attendance database: error box naming it
-    Cancelled,              // "Cancel Import ?" answered Yes
-    Interrupted,            // a termination request (SIGTERM, SIGINT, SIGHUP) ended it at a row
-    Failed,                 // any other failure (the box says what)
-};
-
-// The exit status a program ends with after a run that ended so (common/ExitStatus.h).
-int exitStatusFor(ImportOutcome outcome);
 
 // What the last run did. After a complete run, for employees, cards and departments alike,
 // added + already there + rows without an employee number = rows.
@@ -86,8 +70,6 @@ struct ImportCounts {
     std::int64_t cardsThere = 0;
     std::int64_t departmentsAdded = 0;
     std::int64_t departmentsThere = 0;
-    bool cancelled = false;    // "Cancel Import ?" answered Yes
-    bool interrupted = false;  // a termination request ended it at a row
 };
 
 // The memo's account of a run, one line per count, below the "Imported : " line.
@@ -95,32 +77,33 @@ std::vector<std::string> summaryLines(const ImportCounts& counts);
 
 // The line an unattended run leaves on standard error and in the system log: "Rostermill
 // AUTO: rows read 3; employees added 2 (1 already there); ...; 1.2 s; completed (exit status 0)".
-std::string describeImportRun(const ImportCounts& counts, ImportOutcome outcome, double seconds);
+std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds);
 
 class ImportRun {
 public:
     ImportRun(common::ProgramEnvironment environment, Today today, RostermillState& state,
-              platform::OdbcConnection& ADOConnection1, HourwiseDatabase& Database2, ImportHost& host);
+              platform::OdbcConnection& bioStarConnection, platform::FirebirdDatabase& attendanceDatabase,
+              ImportHost& host);
     ~ImportRun();
 
-    ImportOutcome run();
+    common::RunOutcome run();
 
     // True from the start of run() until it returns; the window refuses a second run and
     // the menu actions that use the connections meanwhile.
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return frame_.isRunning(); }
     const ImportCounts& counts() const { return counts_; }
 
 private:
     enum class Inserted { Added, AlreadyThere };
 
-    ImportOutcome runGuarded();
-    ImportOutcome runOnce();
+    common::RunOutcome importOnce();
     ImportSettings readSettings();
     std::optional<common::EmployeeColumn> checkSettings(const ImportSettings& settings);
-    std::optional<ImportOutcome> openConnections();
-    bool lockDatabase();
+    std::optional<common::RunOutcome> openConnections();
+    bool lockDatabase(const AttendanceLocation& location);
     void openUserQuery(const common::EmployeeColumn& column);
-    void importRows(const common::EmployeeColumn& column);
+    // The rows; an early end (cancel, termination request) as its outcome.
+    std::optional<common::RunOutcome> importRows(const common::EmployeeColumn& column);
     void finish();
     void reportStop(std::int64_t rowCount);
     void prepareStatements();
@@ -133,17 +116,17 @@ private:
     common::ProgramEnvironment environment_;
     Today today_;
     RostermillState& state_;
-    platform::OdbcConnection& ADOConnection1_;
-    HourwiseDatabase& Database2_;
+    platform::OdbcConnection& bioStarConnection_;
+    platform::FirebirdDatabase& attendanceDatabase_;
     ImportHost& host_;
-    platform::OdbcQuery qryBioStarEmp_;
-    std::unique_ptr<platform::FirebirdStatement> qryHWEmpInsert_;
-    std::unique_ptr<platform::FirebirdStatement> qryHWEmpUpdate_;
-    std::unique_ptr<platform::FirebirdStatement> qryHWButton_;
-    std::unique_ptr<platform::FirebirdStatement> qryHWDept_;
-    platform::FileLock databaseLock_;  // held while Database2 is attached by a run
+    common::RunFrame frame_;
+    platform::OdbcQuery userQuery_;
+    std::unique_ptr<platform::FirebirdStatement> employeeInsert_;
+    std::unique_ptr<platform::FirebirdStatement> employeeUpdate_;
+    std::unique_ptr<platform::FirebirdStatement> cardInsert_;
+    std::unique_ptr<platform::FirebirdStatement> departmentInsert_;
+    platform::FileLock databaseLock_;  // held while attendanceDatabase is attached by a run
     ImportCounts counts_;
-    bool running_ = false;
 };
 
 }  // namespace rostermill

@@ -9,12 +9,12 @@
 namespace rostermill {
 
 struct RostermillState {
-    std::string DepartmentList;  // as last read from the settings file or built by the dialog
-    PieceTable ListPieces;       // filled by SplitList
-    int PieceCount = 0;
-    DepartmentTable ChosenDepartments;  // filled by PairDepartments
-    int ChosenCount = 0;
-    DepartmentTable AvailableDepartments;  // every BioStar department, for the dialog
+    std::string departmentList;  // as last read from the settings file or built by the dialog
+    PieceTable listPieces;       // filled by splitList
+    int pieceCount = 0;
+    DepartmentTable chosenDepartments;  // filled by pairDepartments
+    int chosenCount = 0;
+    DepartmentTable availableDepartments;  // every BioStar department, for the dialog
 
     // Set by the Cancel button; the run asks "Cancel Import ?" when it finds it set and
     // clears it when the user says No, and when the run ends. Never cleared at the start of

@@ -2,10 +2,10 @@
 // and message boxes) wired into the main window, whose event loop runs until it closes.
 #include "rostermill/run/ProgramInfo.h"
 #include "rostermill/windows/RostermillEnvironment.h"
-#include "rostermill/windows/RostermillMain.h"
+#include "rostermill/windows/MainWindow.h"
 #include "ui/ProgramMain.h"
 
 int main(int argc, char** argv) {
-    return ui::runProgram<rostermill::Tmain_frm, rostermill::RostermillEnvironment>(
+    return ui::runProgram<rostermill::MainWindow, rostermill::RostermillEnvironment>(
         argc, argv, "Rostermill", rostermill::commandLineHelp(), rostermill::versionCaption());
 }

@@ -4,17 +4,17 @@
 
 #include "common/EmployeeNumberFields.h"
 
-using common::EmployeeNumberFields;
-using common::FindEmployeeNumberField;
+using common::employeeNumberFields;
+using common::findEmployeeNumberField;
 
 TEST(EmployeeNumberFields, TwentyColumnsWithTheirLabelsInIndexOrder) {
-    const auto& fields = EmployeeNumberFields();
+    const auto& fields = employeeNumberFields();
     ASSERT_EQ(fields.size(), 20u);
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(fields[i].columnName, "sFieldValue" + std::to_string(i + 1));
         EXPECT_EQ(fields[i].label, "Custom Field " + std::to_string(i + 1));
     }
-    EXPECT_EQ(FindEmployeeNumberField(common::EmployeeColumn().name()), 0);
+    EXPECT_EQ(findEmployeeNumberField(common::EmployeeColumn().name()), 0);
 }
 
 struct FindCase {
@@ -28,7 +28,7 @@ void PrintTo(const FindCase& row, std::ostream* out) { *out << row.name; }
 class FindEmployeeNumberFieldTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindEmployeeNumberFieldTest, MatchesWholeNameExactly) {
-    EXPECT_EQ(FindEmployeeNumberField(GetParam().column), GetParam().index);
+    EXPECT_EQ(findEmployeeNumberField(GetParam().column), GetParam().index);
     // A column for a statement exists for exactly the names the lookup finds.
     const auto column = common::EmployeeColumn::named(GetParam().column);
     ASSERT_EQ(column.has_value(), GetParam().index >= 0);

@@ -8,11 +8,11 @@
 #include "common/BuildSettings.h"
 #include "common/PasswordScrambler.h"
 
-using common::DefaultPassword;
+using common::defaultPassword;
 using common::kScrambleKeyLength;
-using common::ScrambleKey;
-using common::ScramblePassword;
-using common::UnscramblePassword;
+using common::scrambleKey;
+using common::scramblePassword;
+using common::unscramblePassword;
 
 namespace {
 
@@ -28,8 +28,8 @@ unsigned byteAt(const std::string& text, std::size_t i) { return static_cast<uns
 }  // namespace
 
 TEST(PasswordScrambler, KeyHasFortySevenNonZeroBytes) {
-    ASSERT_EQ(ScrambleKey().size(), 47u);
-    EXPECT_TRUE(std::none_of(ScrambleKey().begin(), ScrambleKey().end(), [](auto byte) { return byte == 0; }));
+    ASSERT_EQ(scrambleKey().size(), 47u);
+    EXPECT_TRUE(std::none_of(scrambleKey().begin(), scrambleKey().end(), [](auto byte) { return byte == 0; }));
 }
 
 // Known answers under the key the project is built with by default, worked out by hand:
@@ -39,7 +39,7 @@ TEST(PasswordScrambler, KnownAnswersWithTheDefaultKey) {
         0x5b, 0x1f, 0x73, 0x2e, 0x41, 0x66, 0x0d, 0x38, 0x7a, 0x24, 0x59, 0x13, 0x6e, 0x31, 0x47, 0x08,
         0x52, 0x2a, 0x7d, 0x19, 0x64, 0x3c, 0x0b, 0x4f, 0x21, 0x76, 0x35, 0x5e, 0x12, 0x69, 0x2d, 0x43,
         0x07, 0x58, 0x1c, 0x71, 0x26, 0x4a, 0x3f, 0x15, 0x6b, 0x30, 0x55, 0x0e, 0x7b, 0x22, 0x48};
-    if (!std::equal(ScrambleKey().begin(), ScrambleKey().end(), std::begin(kDefaultKey)))
+    if (!std::equal(scrambleKey().begin(), scrambleKey().end(), std::begin(kDefaultKey)))
         GTEST_SKIP() << "this build sets its own scramble key";
     struct Answer {
         std::string plain;
@@ -50,77 +50,77 @@ TEST(PasswordScrambler, KnownAnswersWithTheDefaultKey) {
         {std::string("\x00\xff\xe9\x5b", 4), "\xa5\xe0\x76\x2d"},               // wrapping both ways
     };
     for (const Answer& answer : answers) {
-        EXPECT_EQ(ScramblePassword(answer.plain), answer.scrambled);
-        EXPECT_EQ(UnscramblePassword(answer.scrambled), answer.plain);
+        EXPECT_EQ(scramblePassword(answer.plain), answer.scrambled);
+        EXPECT_EQ(unscramblePassword(answer.scrambled), answer.plain);
     }
 }
 
 TEST(PasswordScrambler, EmptyTextStaysEmpty) {
-    EXPECT_EQ(ScramblePassword(""), "");
-    EXPECT_EQ(UnscramblePassword(""), "");
+    EXPECT_EQ(scramblePassword(""), "");
+    EXPECT_EQ(unscramblePassword(""), "");
 }
 
 TEST(PasswordScrambler, ShiftsEachByteByTheKeyByteAtItsPosition) {
     std::string plain = textOfLength(kScrambleKeyLength, 200);
-    std::string scrambled = ScramblePassword(plain);
+    std::string scrambled = scramblePassword(plain);
     ASSERT_EQ(scrambled.size(), plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i)
-        EXPECT_EQ(byteAt(scrambled, i), (byteAt(plain, i) - ScrambleKey()[i]) & 0xffu) << "position " << i;
+        EXPECT_EQ(byteAt(scrambled, i), (byteAt(plain, i) - scrambleKey()[i]) & 0xffu) << "position " << i;
 }
 
 TEST(PasswordScrambler, RoundTripsEveryLengthWithTheSameLength) {
     for (std::size_t length = 1; length <= 3 * kScrambleKeyLength; ++length) {
         std::string plain = textOfLength(length, static_cast<unsigned>(length));
-        std::string scrambled = ScramblePassword(plain);
+        std::string scrambled = scramblePassword(plain);
         EXPECT_EQ(scrambled.size(), length);
-        EXPECT_EQ(UnscramblePassword(scrambled), plain) << "length " << length;
-        EXPECT_EQ(ScramblePassword(UnscramblePassword(plain)), plain) << "length " << length;
+        EXPECT_EQ(unscramblePassword(scrambled), plain) << "length " << length;
+        EXPECT_EQ(scramblePassword(unscramblePassword(plain)), plain) << "length " << length;
     }
 }
 
 TEST(PasswordScrambler, KeyStartsAgainAfterItsLastByte) {
     std::string plain(2 * kScrambleKeyLength + 1, 'x');
-    std::string scrambled = ScramblePassword(plain);
+    std::string scrambled = scramblePassword(plain);
     for (std::size_t i = kScrambleKeyLength; i < plain.size(); ++i)
         EXPECT_EQ(scrambled[i], scrambled[i - kScrambleKeyLength]) << "position " << i;
 }
 
 TEST(PasswordScrambler, TextsWithTheSamePrefixScrambleToTheSamePrefix) {
-    std::string a = ScramblePassword("masterkey");
-    std::string b = ScramblePassword("master");
-    std::string c = ScramblePassword("mastermind and more");
+    std::string a = scramblePassword("masterkey");
+    std::string b = scramblePassword("master");
+    std::string c = scramblePassword("mastermind and more");
     EXPECT_EQ(a.substr(0, 6), b);
     EXPECT_EQ(c.substr(0, 6), b);
     EXPECT_NE(a.substr(6), c.substr(6, 3));
 }
 
 TEST(PasswordScrambler, CharacterEqualToItsKeyByteScramblesToZero) {
-    std::string plain(ScrambleKey().begin(), ScrambleKey().end());
-    EXPECT_EQ(ScramblePassword(plain), std::string(kScrambleKeyLength, '\0'));
-    EXPECT_EQ(UnscramblePassword(std::string(kScrambleKeyLength, '\0')), plain);
+    std::string plain(scrambleKey().begin(), scrambleKey().end());
+    EXPECT_EQ(scramblePassword(plain), std::string(kScrambleKeyLength, '\0'));
+    EXPECT_EQ(unscramblePassword(std::string(kScrambleKeyLength, '\0')), plain);
 }
 
 TEST(PasswordScrambler, CodesAboveOneHundredTwentySevenWrapAsUnsignedBytes) {
     for (unsigned code = 0; code < 256; ++code) {
         std::string plain(1, static_cast<char>(code));
-        std::string scrambled = ScramblePassword(plain);
-        EXPECT_EQ(byteAt(scrambled, 0), (code + 256 - ScrambleKey()[0]) % 256) << "code " << code;
-        EXPECT_EQ(byteAt(UnscramblePassword(plain), 0), (code + ScrambleKey()[0]) % 256) << "code " << code;
-        EXPECT_EQ(UnscramblePassword(scrambled), plain) << "code " << code;
+        std::string scrambled = scramblePassword(plain);
+        EXPECT_EQ(byteAt(scrambled, 0), (code + 256 - scrambleKey()[0]) % 256) << "code " << code;
+        EXPECT_EQ(byteAt(unscramblePassword(plain), 0), (code + scrambleKey()[0]) % 256) << "code " << code;
+        EXPECT_EQ(unscramblePassword(scrambled), plain) << "code " << code;
     }
 }
 
 TEST(PasswordScrambler, ArgumentIsNotChanged) {
     const std::string plain = "Secret\xE9";
     std::string copy = plain;
-    ScramblePassword(copy);
-    UnscramblePassword(copy);
+    scramblePassword(copy);
+    unscramblePassword(copy);
     EXPECT_EQ(copy, plain);
 }
 
 TEST(PasswordScrambler, DefaultPasswordIsTheFactoryPasswordWithDefaultBuildSettings) {
     static constexpr unsigned char configured[] = {CLOCKFERRY_DEFAULT_PASSWORD_BYTES 0};
     if (sizeof(configured) > 1) GTEST_SKIP() << "this build sets its own default password";
-    EXPECT_EQ(UnscramblePassword(DefaultPassword()), "masterkey");
-    EXPECT_NE(DefaultPassword(), "masterkey") << "the default is held scrambled";
+    EXPECT_EQ(unscramblePassword(defaultPassword()), "masterkey");
+    EXPECT_NE(defaultPassword(), "masterkey") << "the default is held scrambled";
 }

@@ -35,7 +35,7 @@ class ClockLineTable : public ::testing::TestWithParam<ClockLineCase> {};
 TEST_P(ClockLineTable, RowGivesTheExactLineOrNone) {
     const ClockLineCase& c = GetParam();
     ReaderTable readers;
-    for (const auto& [number, direction] : c.readers) readers.AddReader(number, direction);
+    for (const auto& [number, direction] : c.readers) readers.addReader(number, direction);
     EventRow row{c.employee, c.dateTime, c.readerIdn, c.tnaEvent};
     EXPECT_EQ(ClockLineFor(row, readers, c.cardPrefix), c.line);
 }
@@ -122,32 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReaderTable, AddingAKnownNumberReplacesItsDirectionAndANewOneAppends) {
     ReaderTable readers;
-    readers.AddReader("542", "OUT");
-    readers.AddReader("17", "IN");
-    readers.AddReader("542", "BOTH");
+    readers.addReader("542", "OUT");
+    readers.addReader("17", "IN");
+    readers.addReader("542", "BOTH");
     ASSERT_EQ(readers.count(), 2u);
     EXPECT_EQ(readers.entries()[0].number, "542");
     EXPECT_EQ(readers.entries()[0].direction, "BOTH");
     EXPECT_EQ(readers.entries()[1].number, "17");
-    EXPECT_EQ(readers.FindReader("542"), "BOTH");
-    EXPECT_EQ(readers.FindReader("5"), "IN");
+    EXPECT_EQ(readers.findReader("542"), "BOTH");
+    EXPECT_EQ(readers.findReader("5"), "IN");
 }
 
 TEST(ReaderTable, ANewNumberPastTheThousandthIsRefusedButKnownOnesStillUpdate) {
     ReaderTable readers;
-    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(readers.AddReader(std::to_string(i), "IN"));
-    EXPECT_FALSE(readers.AddReader("1000", "OUT"));
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(readers.addReader(std::to_string(i), "IN"));
+    EXPECT_FALSE(readers.addReader("1000", "OUT"));
     EXPECT_EQ(readers.count(), 1000u);
-    EXPECT_EQ(readers.FindReader("1000"), "IN");
-    EXPECT_TRUE(readers.AddReader("999", "OUT"));
-    EXPECT_EQ(readers.FindReader("999"), "OUT");
+    EXPECT_EQ(readers.findReader("1000"), "IN");
+    EXPECT_TRUE(readers.addReader("999", "OUT"));
+    EXPECT_EQ(readers.findReader("999"), "OUT");
 }
 
 TEST(BioStarTime, MidnightRoundTripsExactly) {
-    const double midnight = DateToDateTime({2010, 3, 15});
-    const std::int32_t seconds = DateTimeToBioStarTime(midnight);
+    const double midnight = dateToDateTime({2010, 3, 15});
+    const std::int32_t seconds = dateTimeToBioStarTime(midnight);
     EXPECT_EQ(seconds, 1268611200);
-    const CalendarTime back = SplitDateTime(BioStarTimeToDateTime(static_cast<std::uint32_t>(seconds)));
+    const CalendarTime back = SplitDateTime(bioStarTimeToDateTime(static_cast<std::uint32_t>(seconds)));
     EXPECT_EQ(std::vector<int>({back.year, back.month, back.day, back.hour, back.minute, back.second}),
               std::vector<int>({2010, 3, 15, 0, 0, 0}));
 }
@@ -157,7 +157,7 @@ TEST(BioStarTime, EverySecondOfTheRangeSplitsTheSameFromTheDateTime) {
     for (std::uint64_t s = 0; s <= 4294967295u; s += 65537) {
         const auto seconds = static_cast<std::uint32_t>(s);
         CalendarTime a = SplitBioStarTime(seconds);
-        CalendarTime b = SplitDateTime(BioStarTimeToDateTime(seconds));
+        CalendarTime b = SplitDateTime(bioStarTimeToDateTime(seconds));
         ASSERT_EQ(std::vector<int>({a.year, a.month, a.day, a.hour, a.minute, a.second}),
                   std::vector<int>({b.year, b.month, b.day, b.hour, b.minute, b.second}))
             << seconds;
@@ -165,8 +165,8 @@ TEST(BioStarTime, EverySecondOfTheRangeSplitsTheSameFromTheDateTime) {
 }
 
 TEST(BioStarTime, DatesAfter2038WrapIntoTheSignedRangeAsStored) {
-    EXPECT_EQ(DateTimeToBioStarTime(DateToDateTime({2038, 1, 20})), static_cast<std::int32_t>(2147558400u));
-    EXPECT_EQ(DateTimeToBioStarTime(DateToDateTime({1970, 1, 1})), 0);
+    EXPECT_EQ(dateTimeToBioStarTime(dateToDateTime({2038, 1, 20})), static_cast<std::int32_t>(2147558400u));
+    EXPECT_EQ(dateTimeToBioStarTime(dateToDateTime({1970, 1, 1})), 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using clockferry::EventCodePieces;
 
 std::vector<std::string> split(const std::string& text) {
     EventCodePieces pieces;
-    clockferry::SplitEventCodes(text, pieces);
+    clockferry::splitEventCodes(text, pieces);
     return {pieces.items.begin(), pieces.items.begin() + pieces.count};
 }
 
@@ -33,21 +33,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitEventCodesTest,
                                            SplitCase{"OnlyBlanks", "   ", {""}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SplitEventCodes, ClearsThePiecesOfTheEarlierSplit) {
+TEST(splitEventCodes, ClearsThePiecesOfTheEarlierSplit) {
     EventCodePieces pieces;
-    clockferry::SplitEventCodes("1,2,3", pieces);
-    clockferry::SplitEventCodes("7", pieces);
+    clockferry::splitEventCodes("1,2,3", pieces);
+    clockferry::splitEventCodes("7", pieces);
     EXPECT_EQ(pieces.count, 1);
     EXPECT_EQ(pieces.items[0], "7");
     EXPECT_EQ(pieces.items[1], "");
     EXPECT_EQ(pieces.items[2], "");
 }
 
-TEST(SplitEventCodes, DropsPiecesBeyondTheTableWithoutWritingPastIt) {
+TEST(splitEventCodes, DropsPiecesBeyondTheTableWithoutWritingPastIt) {
     std::string text;
     for (int code = 1; code <= 1500; ++code) text += (code > 1 ? "," : "") + std::to_string(code);
     auto pieces = std::make_unique<EventCodePieces>();
-    clockferry::SplitEventCodes(text, *pieces);
+    clockferry::splitEventCodes(text, *pieces);
     EXPECT_EQ(pieces->count, EventCodePieces::kCapacity);
     EXPECT_EQ(pieces->items.front(), "1");
     EXPECT_EQ(pieces->items.back(), "1000");

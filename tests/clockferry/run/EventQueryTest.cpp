@@ -8,13 +8,13 @@
 namespace {
 
 using clockferry::checkEventQuerySettings;
-using clockferry::EventQueryLines;
+using clockferry::eventQueryLines;
 using clockferry::ExportKind;
 
 TEST(EventQuery, NewClockingsStatementLineByLine) {
     const auto check = checkEventQuerySettings("43,44", {"542", "17"}, "sFieldValue3");
     ASSERT_TRUE(check.settings) << check.refusal;
-    EXPECT_EQ(EventQueryLines(ExportKind::NewClockings, *check.settings),
+    EXPECT_EQ(eventQueryLines(ExportKind::NewClockings, *check.settings),
               (std::vector<std::string>{
                   "SELECT E.nEventLogIdn, E.nDateTime, E.nReaderIdn, E.nUserID, E.nEventIdn, E.nTNAEvent,sFieldValue3",
                   "FROM TB_USER INNER JOIN",
@@ -30,7 +30,7 @@ TEST(EventQuery, NewClockingsStatementLineByLine) {
 TEST(EventQuery, DateRangeEndsWithItsTwoParameters) {
     const auto check = checkEventQuerySettings("43", {"1"}, "sFieldValue1");
     ASSERT_TRUE(check.settings);
-    const auto lines = EventQueryLines(ExportKind::DateRange, *check.settings);
+    const auto lines = eventQueryLines(ExportKind::DateRange, *check.settings);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[6], " (nDateTime >=:FromDate) AND  (nDateTime <=:ToDate) ");
     EXPECT_EQ(lines[7], "  ORDER BY nDateTime");

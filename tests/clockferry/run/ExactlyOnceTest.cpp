@@ -55,7 +55,7 @@ public:
                                  "\r\n[Data File]\r\nLast ID=1000\r\n" + extra);
     }
 
-    ExportOutcome runExport(const std::string& firstArgument = "") {
+    common::RunOutcome runExport(const std::string& firstArgument = "") {
         common::ProgramEnvironment environment{dir.path(), iniPath(), dir.path(), {}};
         if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
         platform::OdbcConnection connection(db.connectionString());
@@ -80,7 +80,7 @@ class RefusedLastId : public ExactlyOnceTest, public ::testing::WithParamInterfa
 
 TEST_P(RefusedLastId, NamesTheSettingAndItsValueAndExportsNothing) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=" + GetParam().stored + "\r\n");
-    EXPECT_EQ(runExport(), ExportOutcome::BadSettings);
+    EXPECT_EQ(runExport(), common::RunOutcome::BadSettings);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "The setting \"Last ID\" holds \"" + GetParam().stored +
                                   "\": it must be a whole number within 32 bits, the log number of the last event "
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Values, RefusedLastId,
 
 TEST_F(ExactlyOnceTest, AnEmptyEventCodeListIsRefusedInsteadOfExportingNothingAsDone) {
     settings("[Event Codes]\r\nEvents to process=\r\n");
-    EXPECT_EQ(runExport(), ExportOutcome::BadSettings);
+    EXPECT_EQ(runExport(), common::RunOutcome::BadSettings);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("\"Events to process\" holds \"\""), std::string::npos) << host.errors[0];
     EXPECT_EQ(storedLastIdText(), "1000");
@@ -126,11 +126,11 @@ TEST_P(LockedByAnotherProcess, ExportsNothingAndSaysWhoHoldsIt) {
         while (true) ::pause();
     }
     while (!fileExists(dir.file("held"))) ::usleep(10000);
-    const ExportOutcome outcome = runExport(c.argument);
+    const common::RunOutcome outcome = runExport(c.argument);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 
-    EXPECT_EQ(outcome, ExportOutcome::Locked);
+    EXPECT_EQ(outcome, common::RunOutcome::Locked);
     if (c.box) {
         ASSERT_EQ(host.errors.size(), 1u);
         EXPECT_NE(host.errors[0].find("Clockferry, process " + std::to_string(holder)), std::string::npos)
@@ -160,7 +160,7 @@ TEST_F(ExactlyOnceTest, ALockLeftByAKilledRunDoesNotBlockTheNext) {
         ::kill(::getpid(), SIGKILL);
     }
     ::waitpid(holder, nullptr, 0);
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), lineFor(1) + lineFor(2) + lineFor(3));
 }
 
@@ -171,17 +171,17 @@ TEST_F(ExactlyOnceTest, ATerminationRequestDuringTheRowsUndoesTheRun) {
     host.onPump = [](int pump) {
         if (pump == 2) ::raise(SIGTERM);
     };
-    const ExportOutcome outcome = runExport("AUTO");
+    const common::RunOutcome outcome = runExport("AUTO");
     EXPECT_EQ(exitStatusFor(outcome), 128 + SIGTERM);
     platform::clearTerminationRequest();
-    EXPECT_EQ(outcome, ExportOutcome::Interrupted);
+    EXPECT_EQ(outcome, common::RunOutcome::Interrupted);
     EXPECT_EQ(readFile(clockPath()), "earlier line\r\n");
     EXPECT_EQ(storedLastIdText(), "1000");
     EXPECT_FALSE(fileExists(journalPathFor(iniPath())));
     EXPECT_EQ(host.windowCloses, 0);
     // The next run exports every clocking, once.
     host.onPump = nullptr;
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), "earlier line\r\n" + lineFor(1) + lineFor(2) + lineFor(3));
     EXPECT_EQ(storedLastIdText(), "1003");
 }
@@ -200,8 +200,8 @@ TEST_F(ExactlyOnceTest, ASettingsFileThisAccountCannotWriteIsRefusedBeforeTheFir
     const int status = testing_support::runUnprivileged(
         [](void* argument) {
             auto* test = static_cast<Job*>(argument)->test;
-            const ExportOutcome outcome = test->runExport();
-            if (outcome != ExportOutcome::NotWritable) return 10 + static_cast<int>(outcome);
+            const common::RunOutcome outcome = test->runExport();
+            if (outcome != common::RunOutcome::NotWritable) return 10 + static_cast<int>(outcome);
             const std::string expected =
                 "Cannot write file \"" + test->iniPath() + "\": Permission denied. Nothing was exported.";
             return test->host.errors == std::vector<std::string>{expected} ? 0 : 2;
@@ -236,8 +236,8 @@ TEST_F(ExactlyOnceTest, ASettingsFileLinkedFromAReadOnlyProgramFolderRunsBesideT
             common::ProgramEnvironment environment{job.program, job.program + "Clockferry.INI", job.program, {}};
             platform::OdbcConnection connection(job.test->db.connectionString());
             ExportRun run(environment, job.test->state, connection, job.test->host);
-            const ExportOutcome outcome = run.run({});
-            return outcome == ExportOutcome::Completed ? 0 : 10 + static_cast<int>(outcome);
+            const common::RunOutcome outcome = run.run({});
+            return outcome == common::RunOutcome::Completed ? 0 : 10 + static_cast<int>(outcome);
         },
         &job);
     EXPECT_EQ(status, 0);
@@ -256,7 +256,7 @@ TEST_F(ExactlyOnceTest, AClockFileOnAFullDiskIsRefusedBeforeTheFirstRow) {
     disk.fill(0);
     writeFile(iniPath(),
               "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + clock + "\r\n[Data File]\r\nLast ID=1000\r\n");
-    EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
+    EXPECT_EQ(runExport(), common::RunOutcome::NotWritable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("Cannot write file \"" + clock + "\": its disk has ", 0), 0u) << host.errors[0];
     EXPECT_EQ(readFile(clock), "earlier line\r\n");
@@ -278,7 +278,7 @@ TEST_F(ExactlyOnceTest, ADiskThatFillsUpDuringTheRunLeavesTheClockFileAsItWas) {
     writeFile(clock, before);
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Interface]\r\nCard Prefix=" + std::string(100, '9') +
                              "\r\n[Output File]\r\nPath=" + clock + "\r\n[Data File]\r\nLast ID=1000\r\n");
-    EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
+    EXPECT_EQ(runExport(), common::RunOutcome::NotWritable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "Error writing file \"" + clock + "\". No space left on device. Nothing was exported.");
     // Byte for byte as before: no part of the run, no broken last line.
@@ -298,7 +298,7 @@ TEST_F(ExactlyOnceTest, ASettingsFileOnAFullDiskIsRefusedBeforeTheFirstRow) {
     common::ProgramEnvironment environment{dir.path(), ini, dir.path(), {}};
     platform::OdbcConnection connection(db.connectionString());
     ExportRun run(environment, state, connection, host);
-    EXPECT_EQ(run.run({}), ExportOutcome::NotWritable);
+    EXPECT_EQ(run.run({}), common::RunOutcome::NotWritable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find(ini), std::string::npos) << host.errors[0];
     EXPECT_FALSE(fileExists(clockPath()));
@@ -355,7 +355,7 @@ TEST_F(ExactlyOnceTest, AJournalThatCannotBeReadStopsTheRunAndChangesNothing) {
     settings();
     writeFile(clockPath(), "old\r\n");
     writeFile(journalPathFor(iniPath()), "[Export in progress]\nClock file=" + clockPath() + "\n");
-    EXPECT_EQ(runExport(), ExportOutcome::Failed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Failed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find(journalPathFor(iniPath())), std::string::npos) << host.errors[0];
     EXPECT_EQ(readFile(clockPath()), "old\r\n");
@@ -368,7 +368,7 @@ TEST_F(ExactlyOnceTest, ARunRecoversWhatTheLastOneLeftBeforeReadingAnything) {
     writeFile(journalPathFor(iniPath()), "[Export in progress]\nClock file=" + clockPath() +
                                              "\nClock file existed=1\nLength before=5\nKind=new clockings\n"
                                              "Last ID before=1000\n");
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), "old\r\n" + lineFor(1) + lineFor(2) + lineFor(3));
     EXPECT_EQ(storedLastIdText(), "1003");
 }

@@ -55,7 +55,7 @@ protected:
     std::string clockPath() const { return dir.file("Clocks.dat"); }
     std::int64_t storedLastId() const { return platform::IniFile(iniPath()).readInteger("Data File", "Last ID", -1); }
 
-    ExportOutcome runExport(const ExportRequest& request = {}) {
+    common::RunOutcome runExport(const ExportRequest& request = {}) {
         ExportRun run({dir.path(), iniPath(), ""}, state, connection, host);
         return run.run(request);
     }
@@ -110,7 +110,7 @@ TEST_P(ExportRunOn, EmployeeNumbersReachTheClockFileByteForByte) {
     db->addUsers(users);
     db->addEvents(events);
 
-    ASSERT_EQ(runExport(), ExportOutcome::Completed) << (host.errors.empty() ? "" : host.errors[0]);
+    ASSERT_EQ(runExport(), common::RunOutcome::Completed) << (host.errors.empty() ? "" : host.errors[0]);
 
     const std::string clocks = readFile(clockPath());
     std::vector<std::string> lines;
@@ -135,7 +135,7 @@ TEST_P(ExportRunOn, DateRangeExportOverTheSameStatement) {
     db->addEvents({{.logIdn = 1, .dateTime = bioStarTime(2010, 1, 1), .readerIdn = 542, .userId = 7},
                    {.logIdn = 2, .dateTime = bioStarTime(2010, 1, 2), .readerIdn = 17, .userId = 7},
                    {.logIdn = 3, .dateTime = bioStarTime(2010, 1, 2, 0, 0, 1), .readerIdn = 17, .userId = 7}});
-    EXPECT_EQ(runExport({ExportKind::DateRange, {2010, 1, 1}, {2010, 1, 2}}), ExportOutcome::Completed);
+    EXPECT_EQ(runExport({ExportKind::DateRange, {2010, 1, 1}, {2010, 1, 2}}), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()),
               "00001234 01/01/2010 00:00:00 O 0000000542\r\n"
               "00001234 02/01/2010 00:00:00 I 0000000017\r\n");
@@ -162,7 +162,7 @@ TEST_F(ExportRunOnMariaDb, AWrongPasswordShowsTheDriversMessageWithoutThePasswor
     const std::string wrong = "Not;the}password";
     connection.setConnectionString(
         fixtures::mariaDbConnectionString(static_cast<fixtures::MariaDbBioStar&>(*db).database(), wrong));
-    EXPECT_EQ(runExport(), ExportOutcome::ConnectionFailed);
+    EXPECT_EQ(runExport(), common::RunOutcome::BioStarUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     const std::string& box = host.errors[0];
     EXPECT_EQ(box.rfind("Error opening database [", 0), 0u) << box;
@@ -213,9 +213,9 @@ TEST_F(ExportRunOnMariaDb, TheServerEndingTheSessionDuringTheFetchEndsTheRunWith
         locker.execute("UNLOCK TABLES");
     });
 
-    const ExportOutcome outcome = runExport();
+    const common::RunOutcome outcome = runExport();
     killer.join();
-    EXPECT_EQ(outcome, ExportOutcome::BioStarFailed);
+    EXPECT_EQ(outcome, common::RunOutcome::BioStarFailed);
     ASSERT_EQ(host.errors.size(), 1u);
     const std::string& message = host.errors[0];
     ASSERT_TRUE(killerFailure.empty()) << killerFailure;

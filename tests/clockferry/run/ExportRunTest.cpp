@@ -66,7 +66,7 @@ protected:
     }
     std::int64_t storedLastId() const { return platform::IniFile(iniPath()).readInteger("Data File", "Last ID", -1); }
 
-    ExportOutcome runExport(const ExportRequest& request = {}, const std::string& firstArgument = "") {
+    common::RunOutcome runExport(const ExportRequest& request = {}, const std::string& firstArgument = "") {
         ExportRun run(environmentWith(firstArgument), state, connection, host);
         return run.run(request);
     }
@@ -103,7 +103,7 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
     });
     installPunchLoader();
 
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
 
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd +
                                          "00000055 01/01/2010 12:01:01 O 0000000017" + kLineEnd);
@@ -126,14 +126,14 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
     EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 2"});
     EXPECT_TRUE(host.errors.empty());
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_EQ(state.readers.FindReader("542"), "OUT");
+    EXPECT_EQ(state.readers.findReader("542"), "OUT");
 }
 
 TEST_F(ExportRunTest, LogNumbersFrom2To31UpAreAskedForAndStoredUnsigned) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=3000000000\r\n");
     db.addEvents({{.logIdn = 2999999999LL, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
                   {.logIdn = 3000000001LL, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7}});
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:01 O 0000000542") + kLineEnd);
     EXPECT_EQ(platform::IniFile(iniPath()).readString("Data File", "Last ID", ""), "3000000001");
 }
@@ -159,7 +159,7 @@ TEST_P(ExportRunDateRange, ExportsFromFirstMidnightToLastMidnightAndKeepsLastId)
         {.logIdn = 2005, .dateTime = bioStarTime(2010, 3, 16, 12, 0, 0), .readerIdn = 542, .userId = 7},
     });
     const DateRangeCase& c = GetParam();
-    EXPECT_EQ(runExport({ExportKind::DateRange, c.from, c.to}), ExportOutcome::Completed);
+    EXPECT_EQ(runExport({ExportKind::DateRange, c.from, c.to}), common::RunOutcome::Completed);
     std::string expected;
     for (const auto& time : c.times) expected += "00001234 " + time + " O 0000000542" + kLineEnd;
     EXPECT_EQ(readFile(clockPath()), expected);
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExportRunTest, EmptyResultCreatesTheClockFileKeepsLastIdAndStartsNoPunchLoader) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
     installPunchLoader();
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     ASSERT_TRUE(fileExists(clockPath()));
     EXPECT_EQ(readFile(clockPath()), "");
     EXPECT_EQ(storedLastId(), 1000);
@@ -194,7 +194,7 @@ TEST_F(ExportRunTest, OnlyConfiguredReadersAreAskedForInSectionOrder) {
     db.addEvents({{.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 17, .userId = 7},
                   {.logIdn = 2, .dateTime = kNoon2010, .readerIdn = 99, .userId = 7},
                   {.logIdn = 3, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7}});
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 I 0000000017") + kLineEnd +
                                          "00001234 01/01/2010 12:00:00 O 0000000542" + kLineEnd);
     ASSERT_EQ(state.readers.count(), 2u);
@@ -208,7 +208,7 @@ TEST_F(ExportRunTest, RowsOfAReaderWithoutDirectionAreCountedNotWrittenAndMoveLa
                   {.logIdn = 11, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7},
                   {.logIdn = 12, .dateTime = kNoon2010, .readerIdn = 17, .userId = 8}});
     installPunchLoader();
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
     EXPECT_EQ(storedLastId(), 12);
     EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 3"});
@@ -219,9 +219,9 @@ TEST_F(ExportRunTest, TwoRunsAppendToTheSameClockFile) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
     writeFile(clockPath(), "kept line\r\n");
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     db.addEvent({.logIdn = 2, .dateTime = kNoon2010 + 1, .readerIdn = 542, .userId = 7});
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), std::string("kept line\r\n") + "00001234 01/01/2010 12:00:00 O 0000000542" +
                                          kLineEnd + "00001234 01/01/2010 12:00:01 O 0000000542" + kLineEnd);
     EXPECT_EQ(storedLastId(), 2);
@@ -245,7 +245,7 @@ TEST_P(ExportRunPunchLoader, StartedWithTheClockFileAndItsWordsAsSeparateArgumen
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
     installPunchLoader();
     state.punchLoader.minimized = c.minimized;
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     ASSERT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
     std::string expected = clockFile + "\n";
     for (const auto& word : c.tail) expected += word + "\n";
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExportRunTest, AConnectionStringThatDoesNotOpenShowsTheErrorAndWritesNothing) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
     connection.setConnectionString("Driver=NoSuchDriver;Database=" + dir.file("BioStar.db") + ";");
-    EXPECT_EQ(runExport(), ExportOutcome::ConnectionFailed);
+    EXPECT_EQ(runExport(), common::RunOutcome::BioStarUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("Error opening database [[unixODBC]", 0), 0u) << host.errors[0];
     EXPECT_EQ(host.errors[0].back(), ']');
@@ -287,7 +287,7 @@ TEST_P(ExportRunRefusedSettings, ShowsTheSettingAndValueBeforeAnyQuery) {
     const RefusedCase& c = GetParam();
     writeFile(iniPath(), c.ini);
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    EXPECT_EQ(runExport(), ExportOutcome::BadSettings);
+    EXPECT_EQ(runExport(), common::RunOutcome::BadSettings);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("\"" + c.setting + "\""), std::string::npos) << host.errors[0];
     EXPECT_NE(host.errors[0].find("\"" + c.value + "\""), std::string::npos) << host.errors[0];
@@ -322,7 +322,7 @@ TEST_F(ExportRunTest, MoreReadersThanTheTableHoldsAreRefusedBeforeAnyQuery) {
     for (int reader = 1; reader <= 1001; ++reader) ini += std::to_string(reader) + "=IN\r\n";
     writeFile(iniPath(), ini);
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 1, .userId = 7});
-    EXPECT_EQ(runExport(), ExportOutcome::BadSettings);
+    EXPECT_EQ(runExport(), common::RunOutcome::BadSettings);
     EXPECT_EQ(host.errors, std::vector<std::string>{"The section \"Readers\" holds more than 1000 readers; at most "
                                                     "1000 can be set up."});
     EXPECT_FALSE(connection.isOpen());
@@ -346,7 +346,7 @@ TEST_P(ExportRunSettingsReachTheRun, InTheStatementAndTheLines) {
     db.addUser({.userIdn = 3, .userId = "9", .name = "Cy", .customFields = {{1, "123"}, {3, "77"}}});
     db.addEvents({{.logIdn = 10, .dateTime = kNoon2010, .readerIdn = 542, .eventIdn = 43, .userId = 9},
                   {.logIdn = 11, .dateTime = kNoon2010 + 1, .readerIdn = 542, .eventIdn = 60, .userId = 9}});
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     std::string expected;
     for (const std::string& line : c.lines) expected += line + kLineEnd;
     EXPECT_EQ(readFile(clockPath()), expected);
@@ -387,7 +387,7 @@ TEST_F(ExportRunTest, CancelAnsweredYesUndoesTheRunAndKeepsLastId) {
         if (pump == 2) state.cancelRequested = true;
     };
     host.answers = {true};
-    EXPECT_EQ(runExport(), ExportOutcome::Cancelled);
+    EXPECT_EQ(runExport(), common::RunOutcome::Cancelled);
     EXPECT_EQ(host.questions, std::vector<std::string>{"Cancel Export ?"});
     // No line of the run stays: the next run asks for the same events and writes them once.
     EXPECT_EQ(readFile(clockPath()), "earlier line\r\n");
@@ -407,7 +407,7 @@ TEST_F(ExportRunTest, CancelAnsweredNoGoesOnWithTheSameRow) {
         if (pump == 2) state.cancelRequested = true;
     };
     host.answers = {false};
-    EXPECT_EQ(runExport(), ExportOutcome::Completed);
+    EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(host.questions, std::vector<std::string>{"Cancel Export ?"});
     EXPECT_FALSE(state.cancelRequested);
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd +
@@ -420,7 +420,7 @@ TEST_F(ExportRunTest, AClockFileThatCannotBeWrittenIsRefusedBeforeTheQuery) {
     writeFile(iniPath(),
               "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + path + "\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
+    EXPECT_EQ(runExport(), common::RunOutcome::NotWritable);
     EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write file \"" + path +
                                                     "\": No such file or directory. Nothing was exported."});
     EXPECT_EQ(storedLastId(), 1000);
@@ -432,7 +432,7 @@ TEST_F(ExportRunTest, AClockFileThatCannotBeWrittenIsRefusedBeforeTheQuery) {
 TEST_F(ExportRunTest, AWriteThatFailsUndoesTheRunAndKeepsLastId) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=/dev/full\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
-    EXPECT_EQ(runExport(), ExportOutcome::NotWritable);
+    EXPECT_EQ(runExport(), common::RunOutcome::NotWritable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "Error writing file \"/dev/full\". No space left on device. Nothing was exported.");
     EXPECT_EQ(storedLastId(), 1000);
@@ -445,7 +445,7 @@ TEST_F(ExportRunTest, AWriteThatFailsUndoesTheRunAndKeepsLastId) {
 TEST_F(ExportRunTest, AQueryTheDatabaseRefusesEndsTheRunWithItsMessage) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
     db.execute("DROP TABLE TB_EVENT_LOG");
-    EXPECT_EQ(runExport(), ExportOutcome::BioStarFailed);
+    EXPECT_EQ(runExport(), common::RunOutcome::BioStarFailed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("no such table"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(connection.isOpen());
@@ -454,7 +454,7 @@ TEST_F(ExportRunTest, AQueryTheDatabaseRefusesEndsTheRunWithItsMessage) {
 }
 
 TEST_F(ExportRunTest, NoReaderShowsTheErrorAndTheReaderSetupAfterWritingTheKeysBack) {
-    EXPECT_EQ(runExport(), ExportOutcome::NoReaders);
+    EXPECT_EQ(runExport(), common::RunOutcome::NoReaders);
     EXPECT_EQ(host.errors, std::vector<std::string>{"You have to setup at least one reader"});
     EXPECT_EQ(host.readerSetups, 1);
     EXPECT_FALSE(connection.isOpen());
@@ -469,15 +469,15 @@ TEST_F(ExportRunTest, ARunStartedFromItsOwnEventPumpingIsRefused) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
     db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
     ExportRun run(environmentWith(""), state, connection, host);
-    std::vector<ExportOutcome> inner;
+    std::vector<common::RunOutcome> inner;
     bool runningInside = false;
     host.onPump = [&](int) {
         runningInside = run.isRunning();
         inner.push_back(run.run({}));
     };
-    EXPECT_EQ(run.run({}), ExportOutcome::Completed);
+    EXPECT_EQ(run.run({}), common::RunOutcome::Completed);
     EXPECT_TRUE(runningInside);
-    EXPECT_EQ(inner, std::vector<ExportOutcome>{ExportOutcome::Refused});
+    EXPECT_EQ(inner, std::vector<common::RunOutcome>{common::RunOutcome::Refused});
     EXPECT_FALSE(run.isRunning());
     EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
 }
@@ -497,7 +497,7 @@ class ExportRunModes : public ExportRunTest, public ::testing::WithParamInterfac
 TEST_P(ExportRunModes, TheEndIsHandedToTheHostByTheFirstArgument) {
     const RunModeCase& c = GetParam();
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Auto Download]\r\nDelay=45\r\n");
-    EXPECT_EQ(runExport({}, c.argument), ExportOutcome::Completed);
+    EXPECT_EQ(runExport({}, c.argument), common::RunOutcome::Completed);
     EXPECT_EQ(host.informations.size(), c.finishedMessage ? 1u : 0u);
     EXPECT_EQ(host.windowCloses, c.windowCloses);
     EXPECT_EQ(host.countdowns, c.countdowns);

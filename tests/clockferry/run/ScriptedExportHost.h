@@ -13,7 +13,7 @@ namespace testing_support {
 class ScriptedExportHost : public clockferry::ExportHost, public RecordedBoxes {
 public:
     std::vector<std::string> labels;
-    std::vector<bool> convertStates;  // every setConvertEnabled, in order
+    std::vector<bool> convertStates;  // every setStartEnabled, in order
     bool convertEnabled = true;
     bool closeButtonShown = false;
     std::int64_t progressMaximum = 100;
@@ -28,7 +28,7 @@ public:
     void setRecordsLabel(const std::string& text) override { labels.push_back(text); }
     void setProgressMaximum(std::int64_t maximum) override { progressMaximum = maximum; }
     void setProgressPosition(std::int64_t position) override { progressPosition = position; }
-    void setConvertEnabled(bool enabled) override {
+    void setStartEnabled(bool enabled) override {
         convertEnabled = enabled;
         convertStates.push_back(enabled);
     }

@@ -1,4 +1,4 @@
-#include "clockferry/windows/BioStarEventCodes.h"
+#include "clockferry/windows/EventCodesDialog.h"
 
 #include "platform/IniFile.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -19,20 +19,20 @@
 
 namespace {
 
-using clockferry::TEventCodes_frm;
+using clockferry::EventCodesDialog;
 
 // A key pressed while the list has the focus, as the user would.
-void pressKey(TEventCodes_frm& form, int key) {
-    form.clbEventCodes->setFocus();
+void pressKey(EventCodesDialog& form, int key) {
+    form.eventKindList->setFocus();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(form.clbEventCodes, &press);
+    QApplication::sendEvent(form.eventKindList, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(form.clbEventCodes, &release);
+    QApplication::sendEvent(form.eventKindList, &release);
 }
 
-class EventCodesDialog : public ::testing::Test {
+class EventCodesDialogTest : public ::testing::Test {
 protected:
-    EventCodesDialog() : biostar(dir.file("BioStar.db")), connection(biostar.connectionString()), query(connection) {
+    EventCodesDialogTest() : biostar(dir.file("BioStar.db")), connection(biostar.connectionString()), query(connection) {
         for (auto [code, name] : std::initializer_list<std::pair<int, const char*>>{{7, "Door open"},
                                                                                     {12, "Door closed"},
                                                                                     {43, "Identify success"},
@@ -44,7 +44,7 @@ protected:
     }
 
     // As the main window prepares it: the connection open and the statement set.
-    TEventCodes_frm& open() {
+    EventCodesDialog& open() {
         connection.open();
         query.clearSql();
         query.addLine("SELECT * FROM TB_EVENT_DATA ORDER BY nEventIdn");
@@ -62,27 +62,27 @@ protected:
 
     std::vector<int> tickedCodes() {
         std::vector<int> codes;
-        for (int row = 0; row < dialog->clbEventCodes->count(); ++row)
-            if (dialog->clbEventCodes->item(row)->checkState() == Qt::Checked)
-                codes.push_back(dialog->clbEventCodes->item(row)->data(Qt::UserRole).toInt());
+        for (int row = 0; row < dialog->eventKindList->count(); ++row)
+            if (dialog->eventKindList->item(row)->checkState() == Qt::Checked)
+                codes.push_back(dialog->eventKindList->item(row)->data(Qt::UserRole).toInt());
         return codes;
     }
-    void tick(int row, bool on) { dialog->clbEventCodes->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+    void tick(int row, bool on) { dialog->eventKindList->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
 
     testing_support::TempDir dir;
     fixtures::BioStarFixture biostar;
     platform::OdbcConnection connection;
     platform::OdbcQuery query;
     testing_support::ScriptedMessageBoxes boxes;
-    std::optional<TEventCodes_frm> dialog;
+    std::optional<EventCodesDialog> dialog;
 };
 
-TEST_F(EventCodesDialog, ListsBioStarsEventKindsInCodeOrderWithTwinNamesApart) {
+TEST_F(EventCodesDialogTest, ListsBioStarsEventKindsInCodeOrderWithTwinNamesApart) {
     auto& form = open();
-    ASSERT_EQ(form.clbEventCodes->count(), 7);
-    EXPECT_EQ(form.clbEventCodes->item(2)->text(), "Identify success");
-    EXPECT_EQ(form.clbEventCodes->item(5)->text(), "Identify success");
-    EXPECT_EQ(form.clbEventCodes->item(5)->data(Qt::UserRole).toInt(), 151);
+    ASSERT_EQ(form.eventKindList->count(), 7);
+    EXPECT_EQ(form.eventKindList->item(2)->text(), "Identify success");
+    EXPECT_EQ(form.eventKindList->item(5)->text(), "Identify success");
+    EXPECT_EQ(form.eventKindList->item(5)->data(Qt::UserRole).toInt(), 151);
     EXPECT_FALSE(query.isOpen());
 }
 
@@ -92,7 +92,7 @@ struct TickCase {
     std::vector<int> ticked;
 };
 
-class EventCodesTicks : public EventCodesDialog, public ::testing::WithParamInterface<TickCase> {};
+class EventCodesTicks : public EventCodesDialogTest, public ::testing::WithParamInterface<TickCase> {};
 
 TEST_P(EventCodesTicks, TicksTheStoredCodesThatBioStarLists) {
     if (GetParam().stored) storeCodes(*GetParam().stored);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, EventCodesTicks,
                                            TickCase{"UnknownCodesIgnored", "999,7", {7}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EventCodesDialog, SplitKeepsThePiecesOfTheStoredText) {
+TEST_F(EventCodesDialogTest, SplitKeepsThePiecesOfTheStoredText) {
     storeCodes("43, 44 ,x,,151");
     auto& form = open();
     ASSERT_EQ(form.pieces().count, 5);
@@ -123,14 +123,14 @@ struct SaveCase {
     const char* saved;
 };
 
-class EventCodesSave : public EventCodesDialog, public ::testing::WithParamInterface<SaveCase> {};
+class EventCodesSave : public EventCodesDialogTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(EventCodesSave, WritesTheTickedCodesInListOrder) {
     storeCodes("200,151,43,999");
     auto& form = open();
-    form.BitBtn4Click();
+    form.clearAllClicked();
     for (int row : GetParam().rows) tick(row, true);
-    form.BitBtn1Click();
+    form.saveClicked();
     EXPECT_EQ(storedCodes(), GetParam().saved);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
@@ -141,13 +141,13 @@ INSTANTIATE_TEST_SUITE_P(Ticks, EventCodesSave,
                                            SaveCase{"ListOrderNotTickOrder", {6, 5, 2}, "43,151,200"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EventCodesDialog, SaveDropsStoredCodesThatBioStarDoesNotList) {
+TEST_F(EventCodesDialogTest, SaveDropsStoredCodesThatBioStarDoesNotList) {
     storeCodes("200,151,43,999");
-    open().BitBtn1Click();
+    open().saveClicked();
     EXPECT_EQ(storedCodes(), "43,151,200");
 }
 
-TEST_F(EventCodesDialog, EnterTicksAllAndEscClearsAllWithoutClosingOrWriting) {
+TEST_F(EventCodesDialogTest, EnterTicksAllAndEscClearsAllWithoutClosingOrWriting) {
     storeCodes("43");
     auto& form = open();
     form.show();
@@ -159,28 +159,28 @@ TEST_F(EventCodesDialog, EnterTicksAllAndEscClearsAllWithoutClosingOrWriting) {
     EXPECT_EQ(storedCodes(), "43");
 }
 
-TEST_F(EventCodesDialog, CloseWritesNothing) {
+TEST_F(EventCodesDialogTest, CloseWritesNothing) {
     auto& form = open();
     form.show();
-    form.BitBtn4Click();
-    form.BitBtn2Click();
+    form.clearAllClicked();
+    form.closeClicked();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(storedCodes(), "<missing>");
 }
 
-TEST_F(EventCodesDialog, MissingEventTableShowsTheFailureAndOpensEmpty) {
+TEST_F(EventCodesDialogTest, MissingEventTableShowsTheFailureAndOpensEmpty) {
     biostar.execute("DROP TABLE TB_EVENT_DATA");
     auto& form = open();
-    EXPECT_EQ(form.clbEventCodes->count(), 0);
+    EXPECT_EQ(form.eventKindList->count(), 0);
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     EXPECT_NE(boxes.texts(testing_support::BoxKind::Error)[0].find("TB_EVENT_DATA"), std::string::npos);
 }
 
-TEST_F(EventCodesDialog, FailedWriteKeepsTheDialogOpen) {
+TEST_F(EventCodesDialogTest, FailedWriteKeepsTheDialogOpen) {
     auto& form = open();
     form.show();
     std::filesystem::create_directory(ini());  // a folder where the settings file should be
-    form.BitBtn1Click();
+    form.saveClicked();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
 }

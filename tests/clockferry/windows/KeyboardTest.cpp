@@ -1,9 +1,9 @@
 // Clockferry from the keyboard: the menu bar with F10, Alt and Alt with a letter; every
 // dialog starting in its first field, and every button showing when it has the focus.
-#include "clockferry/windows/BioStarEventCodes.h"
-#include "clockferry/windows/BioStarMain.h"
-#include "clockferry/windows/BioStarOptions.h"
-#include "clockferry/windows/BioStarReaders.h"
+#include "clockferry/windows/EventCodesDialog.h"
+#include "clockferry/windows/MainWindow.h"
+#include "clockferry/windows/SystemSetupDialog.h"
+#include "clockferry/windows/ReaderSetupDialog.h"
 
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/ReaderTable.h"
@@ -35,7 +35,7 @@
 
 namespace {
 
-using clockferry::Tmain_frm;
+using clockferry::MainWindow;
 
 class Keyboard : public ::testing::Test {
 public:
@@ -52,8 +52,8 @@ public:
         while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     }
 
-    Tmain_frm& openMainWindow() {
-        window = std::make_unique<Tmain_frm>(environment);
+    MainWindow& openMainWindow() {
+        window = std::make_unique<MainWindow>(environment);
         EXPECT_TRUE(testing_support::activate(window.get()));
         return *window;
     }
@@ -74,7 +74,7 @@ public:
     clockferry::ClockferryEnvironment environment;
     clockferry::ClockferryState state;
     clockferry::ReaderTable readers;
-    std::unique_ptr<Tmain_frm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(Keyboard, MenuItemsHaveMnemonicsThatAreNoneOfTheButtons) {
@@ -83,13 +83,13 @@ TEST_F(Keyboard, MenuItemsHaveMnemonicsThatAreNoneOfTheButtons) {
     for (QAction* action : form.menuBar()->actions()) titles.push_back(action->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"&Quit", "&Setup", "&Merge employees"}));
     std::vector<std::string> items;
-    for (QAction* action : form.Setup1->actions()) items.push_back(action->text().toStdString());
+    for (QAction* action : form.setupMenu->actions()) items.push_back(action->text().toStdString());
     EXPECT_EQ(items, (std::vector<std::string>{"&Reader setup", "&Event Codes", "&System setup"}));
-    EXPECT_EQ(form.Show1->text(), "&Show");
-    EXPECT_EQ(form.Quit1->text(), "&Quit");
+    EXPECT_EQ(form.trayShowAction->text(), "&Show");
+    EXPECT_EQ(form.trayQuitAction->text(), "&Quit");
     for (QAction* action : form.menuBar()->actions()) {
         const QChar letter = action->text().at(action->text().indexOf('&') + 1).toLower();
-        for (QToolButton* button : {form.SpeedButton1, form.SpeedButton2})
+        for (QToolButton* button : {form.convertButton, form.cancelButton})
             EXPECT_NE(button->text().at(button->text().indexOf('&') + 1).toLower(), letter);
     }
 }
@@ -108,16 +108,16 @@ class KeyboardMenu : public Keyboard, public ::testing::WithParamInterface<MenuK
 TEST_P(KeyboardMenu, PutsTheMenuBarUnderTheKeyboard) {
     auto& form = openMainWindow();
     press(GetParam().key);
-    EXPECT_EQ(form.menuBar()->activeAction(), form.Quit2);
+    EXPECT_EQ(form.menuBar()->activeAction(), form.quitAction);
     EXPECT_TRUE(form.menuBar()->hasFocus());
     press(Qt::Key_Right);
-    EXPECT_EQ(form.menuBar()->activeAction(), form.Setup1->menuAction());
+    EXPECT_EQ(form.menuBar()->activeAction(), form.setupMenu->menuAction());
     press(Qt::Key_Down);
-    ASSERT_EQ(QApplication::activePopupWidget(), form.Setup1);
+    ASSERT_EQ(QApplication::activePopupWidget(), form.setupMenu);
     bool readerSetupShown = false;
-    testing_support::whenShown<clockferry::TfrmReaders>([&](clockferry::TfrmReaders* dialog) {
+    testing_support::whenShown<clockferry::ReaderSetupDialog>([&](clockferry::ReaderSetupDialog* dialog) {
         readerSetupShown = true;
-        dialog->BitBtn2Click();
+        dialog->closeClicked();
     });
     press(Qt::Key_R);
     EXPECT_TRUE(testing_support::waitUntil([&] { return readerSetupShown; }));
@@ -130,13 +130,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardMenu,
 TEST_F(Keyboard, AltAndALetterOpensThatMenu) {
     auto& form = openMainWindow();
     press(Qt::Key_S, Qt::AltModifier);
-    EXPECT_EQ(QApplication::activePopupWidget(), form.Setup1);
+    EXPECT_EQ(QApplication::activePopupWidget(), form.setupMenu);
     press(Qt::Key_Escape);
 }
 
 TEST_F(Keyboard, TheMainWindowsButtonsShowFocus) {
     auto& form = openMainWindow();
-    for (QAbstractButton* button : std::vector<QAbstractButton*>{form.SpeedButton1, form.SpeedButton2})
+    for (QAbstractButton* button : std::vector<QAbstractButton*>{form.convertButton, form.cancelButton})
         EXPECT_TRUE(testing_support::showsFocus(button)) << button->objectName().toStdString();
 }
 
@@ -154,18 +154,18 @@ void PrintTo(const DialogCase& row, std::ostream* out) { *out << row.name; }
 class KeyboardDialog : public Keyboard, public ::testing::WithParamInterface<DialogCase> {
 public:
     static std::unique_ptr<QDialog> systemSetup(Keyboard& test) {
-        return std::make_unique<clockferry::TfrmSytemSetup>(nullptr, test.environment, test.state, test.connection,
+        return std::make_unique<clockferry::SystemSetupDialog>(nullptr, test.environment, test.state, test.connection,
                                                             nullptr);
     }
     static std::unique_ptr<QDialog> readerSetup(Keyboard& test) {
-        return std::make_unique<clockferry::TfrmReaders>(nullptr, test.readers, test.environment.settingsPath,
+        return std::make_unique<clockferry::ReaderSetupDialog>(nullptr, test.readers, test.environment.settingsPath,
                                                          test.boxes);
     }
     static std::unique_ptr<QDialog> eventCodes(Keyboard& test) {
         test.connection.open();
         test.query.clearSql();
         test.query.addLine("SELECT * FROM TB_EVENT_DATA ORDER BY nEventIdn");
-        return std::make_unique<clockferry::TEventCodes_frm>(nullptr, test.query, test.environment.settingsPath,
+        return std::make_unique<clockferry::EventCodesDialog>(nullptr, test.query, test.environment.settingsPath,
                                                              test.boxes);
     }
 };
@@ -187,15 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, KeyboardDialog,
     ::testing::Values(DialogCase{"SystemSetup",
                                  &KeyboardDialog::systemSetup,
-                                 {"edConnectionString", "Button1", "cbbCustomField", "Edit1", "seDelayTime",
-                                  "cbRunPunchloader", "edPunchloaderLocation", "edPunchloaderLocationBrowse",
-                                  "cbRunPunchloaderMinimized", "edUsername", "edPassword", "BitBtn1", "BitBtn2"}},
+                                 {"connectionStringEdit", "buildConnectionStringButton", "employeeFieldList", "cardPrefixEdit", "delaySpin", "runPunchLoaderCheck", "punchLoaderPathEdit", "punchLoaderBrowseButton", "runMinimizedCheck", "userNameEdit", "passwordEdit", "saveButton", "cancelButton"}},
                       DialogCase{"ReaderSetup",
                                  &KeyboardDialog::readerSetup,
-                                 {"ReaderList", "ReaderDirection", "SpeedButton1", "SpeedButton3", "SpeedButton2"}},
+                                 {"readerNumberBox", "directionList", "saveButton", "deleteButton", "closeButton"}},
                       DialogCase{"EventCodes",
                                  &KeyboardDialog::eventCodes,
-                                 {"clbEventCodes", "BitBtn3", "BitBtn4", "BitBtn1", "BitBtn2"}}),
+                                 {"eventKindList", "selectAllButton", "clearAllButton", "saveButton", "closeButton"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "clockferry/windows/BioStarMain.h"
+#include "clockferry/windows/MainWindow.h"
 
 #include "clockferry/run/ProgramInfo.h"
-#include "clockferry/windows/BioStarEventCodes.h"
-#include "clockferry/windows/BioStarOptions.h"
-#include "clockferry/windows/BioStarReaders.h"
+#include "clockferry/windows/EventCodesDialog.h"
+#include "clockferry/windows/SystemSetupDialog.h"
+#include "clockferry/windows/ReaderSetupDialog.h"
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
@@ -30,8 +30,8 @@
 
 namespace {
 
-using clockferry::ExportOutcome;
-using clockferry::Tmain_frm;
+using common::RunOutcome;
+using clockferry::MainWindow;
 using common::RunMode;
 using testing_support::waitUntil;
 using testing_support::whenShown;
@@ -40,9 +40,9 @@ constexpr const char* kFinished = "************ Finished ************\rExported 
 constexpr const char* kFirstLine = "00001234 01/01/2010 12:00:00 O 0000000542\r\n";
 constexpr const char* kSecondLine = "00001234 01/01/2010 12:05:00 O 0000000542\r\n";
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindow() : biostar(dir.file("BioStar.db")) {
+    MainWindowTest() : biostar(dir.file("BioStar.db")) {
         std::filesystem::create_directories(registryRoot());
         common::writeConnectionString(registryRoot(), biostar.connectionString());
         biostar.addEventKind(43, "Identify success");
@@ -73,10 +73,10 @@ protected:
     std::string clockFile() const { return testing_support::readFile(dir.file("Clocks.dat")); }
     long long lastId() const { return ini().readInteger("Data File", "Last ID", -1); }
 
-    Tmain_frm& open(std::vector<std::string> arguments) {
+    MainWindow& open(std::vector<std::string> arguments) {
         environment.arguments = std::move(arguments);
-        window = std::make_unique<Tmain_frm>(environment);
-        QObject::connect(window.get(), &Tmain_frm::closed, [this] { ++closedSignals; });
+        window = std::make_unique<MainWindow>(environment);
+        QObject::connect(window.get(), &MainWindow::closed, [this] { ++closedSignals; });
         window->show();
         return *window;
     }
@@ -85,53 +85,53 @@ protected:
     fixtures::BioStarFixture biostar;
     testing_support::ScriptedMessageBoxes boxes;
     clockferry::ClockferryEnvironment environment;
-    std::unique_ptr<Tmain_frm> window;
+    std::unique_ptr<MainWindow> window;
     int closedSignals = 0;
 };
 
-TEST_F(MainWindow, StartsWithItsCaptionsControlsAndFixedClientSize) {
+TEST_F(MainWindowTest, StartsWithItsCaptionsControlsAndFixedClientSize) {
     auto& form = open({});
     EXPECT_EQ(form.windowTitle().toStdString(), clockferry::versionCaption());
-    EXPECT_EQ(form.Version1->text().toStdString(), clockferry::versionCaption());
-    EXPECT_FALSE(form.Version1->isEnabled());
+    EXPECT_EQ(form.trayVersionAction->text().toStdString(), clockferry::versionCaption());
+    EXPECT_FALSE(form.trayVersionAction->isEnabled());
     EXPECT_EQ(form.centralWidget()->size(), QSize(355, 179));
     EXPECT_EQ(form.size(), form.minimumSize());
     EXPECT_EQ(form.size(), form.maximumSize());
-    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
-    EXPECT_EQ(form.PageControl1->tabText(0), "NEW CLOCKINGS ONLY" + QString(15, ' '));
-    EXPECT_EQ(form.PageControl1->tabText(1), "DATE SELECTION" + QString(23, ' '));
-    EXPECT_EQ(form.Label1->text(), "Records to process = ?");
-    EXPECT_EQ(form.SpeedButton1->text(), "&Convert Data");
-    EXPECT_EQ(form.SpeedButton2->text(), "&Cancel");
-    EXPECT_FALSE(form.SpeedButton3->isVisible());
-    EXPECT_EQ(form.DateTimePicker1->date(), QDate(2010, 3, 15));
-    EXPECT_EQ(form.DateTimePicker2->date(), QDate(2010, 3, 15));
-    EXPECT_EQ(form.menuBar()->cornerWidget(Qt::TopRightCorner), form.CaptionButton1);
-    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(form.exportTabs->currentWidget(), form.newClockingsTab);
+    EXPECT_EQ(form.exportTabs->tabText(0), "NEW CLOCKINGS ONLY" + QString(15, ' '));
+    EXPECT_EQ(form.exportTabs->tabText(1), "DATE SELECTION" + QString(23, ' '));
+    EXPECT_EQ(form.recordsLabel->text(), "Records to process = ?");
+    EXPECT_EQ(form.convertButton->text(), "&Convert Data");
+    EXPECT_EQ(form.cancelButton->text(), "&Cancel");
+    EXPECT_FALSE(form.closeGlyphHolder->isVisible());
+    EXPECT_EQ(form.fromDate->date(), QDate(2010, 3, 15));
+    EXPECT_EQ(form.toDate->date(), QDate(2010, 3, 15));
+    EXPECT_EQ(form.menuBar()->cornerWidget(Qt::TopRightCorner), form.hideButton);
+    EXPECT_FALSE(form.startDelayTimer->isActive());
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(MainWindow, CreationWritesThePunchLoaderSettingsBack) {
+TEST_F(MainWindowTest, CreationWritesThePunchLoaderSettingsBack) {
     open({});
     EXPECT_EQ(ini().readString("Interface", "Run Punch Loader", "<missing>"), "0");
     EXPECT_EQ(ini().readString("Interface", "Punch Loader path", "<missing>"), dir.path() + "Punchloader");
     EXPECT_EQ(ini().readString("Interface", "Run Punch Loader Minimized", "<missing>"), "<missing>");
 }
 
-TEST_F(MainWindow, NoConnectionStringOpensTheSystemSetupBeforeTheWindowShows) {
+TEST_F(MainWindowTest, NoConnectionStringOpensTheSystemSetupBeforeTheWindowShows) {
     std::filesystem::remove_all(registryRoot());
     std::filesystem::create_directories(registryRoot());
     bool windowVisibleMeanwhile = true;
-    whenShown<clockferry::TfrmSytemSetup>([&](clockferry::TfrmSytemSetup* dialog) {
+    whenShown<clockferry::SystemSetupDialog>([&](clockferry::SystemSetupDialog* dialog) {
         windowVisibleMeanwhile = window && window->isVisible();
-        dialog->BitBtn2Click();
+        dialog->cancelClicked();
     });
     environment.arguments = {};
-    window = std::make_unique<Tmain_frm>(environment);
+    window = std::make_unique<MainWindow>(environment);
     EXPECT_FALSE(windowVisibleMeanwhile);
-    EXPECT_TRUE(window->ADOConnection1.connectionString().empty());
+    EXPECT_TRUE(window->bioStarConnection.connectionString().empty());
     window->show();
-    window->BitBtn1Click();
+    window->convertClicked();
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error)[0].rfind("Error opening database [", 0), 0u);
 }
@@ -142,14 +142,14 @@ struct ModeCase {
     RunMode mode;
 };
 
-class MainWindowModes : public MainWindow, public ::testing::WithParamInterface<ModeCase> {};
+class MainWindowModes : public MainWindowTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(MainWindowModes, TheFirstArgumentChoosesTheModeInAnyLetterCase) {
     auto& form = open({GetParam().argument});
     EXPECT_EQ(form.runMode(), GetParam().mode);
     bool unattended = GetParam().mode == RunMode::Auto || GetParam().mode == RunMode::Timed;
-    EXPECT_EQ(form.Timer1->isActive(), unattended);
-    form.Timer1->stop();
+    EXPECT_EQ(form.startDelayTimer->isActive(), unattended);
+    form.startDelayTimer->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, MainWindowModes,
@@ -159,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, MainWindowModes,
                                            ModeCase{"Empty", "", RunMode::Interactive}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindow, AutoRunsAboutASecondAfterShowingAndClosesWhenComplete) {
+TEST_F(MainWindowTest, AutoRunsAboutASecondAfterShowingAndClosesWhenComplete) {
     auto& form = open({"AUTO"});
     ASSERT_TRUE(waitUntil([&] { return closedSignals > 0; }));
-    EXPECT_EQ(form.lastOutcome(), ExportOutcome::Completed);
+    EXPECT_EQ(form.lastOutcome(), common::RunOutcome::Completed);
     EXPECT_TRUE(form.closedForGood());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(clockFile(), std::string(kFirstLine) + kSecondLine);
@@ -170,32 +170,32 @@ TEST_F(MainWindow, AutoRunsAboutASecondAfterShowingAndClosesWhenComplete) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(MainWindow, AutoWithoutReadersShowsTheReaderSetupAndStaysOpen) {
+TEST_F(MainWindowTest, AutoWithoutReadersShowsTheReaderSetupAndStaysOpen) {
     ini().eraseSection("Readers");
     bool readerSetupShown = false;
-    whenShown<clockferry::TfrmReaders>([&](clockferry::TfrmReaders* dialog) {
+    whenShown<clockferry::ReaderSetupDialog>([&](clockferry::ReaderSetupDialog* dialog) {
         readerSetupShown = true;
-        dialog->BitBtn2Click();
+        dialog->closeClicked();
     });
     auto& form = open({"AUTO"});
     ASSERT_TRUE(waitUntil([&] { return form.lastOutcome().has_value(); }));
-    EXPECT_EQ(form.lastOutcome(), ExportOutcome::NoReaders);
+    EXPECT_EQ(form.lastOutcome(), common::RunOutcome::NoReaders);
     EXPECT_TRUE(readerSetupShown);
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error),
               (std::vector<std::string>{"You have to setup at least one reader"}));
     testing_support::handleEventsFor(300);
     EXPECT_EQ(closedSignals, 0);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(form.startDelayTimer->isActive());
 }
 
-TEST_F(MainWindow, TimedCountsDownFromTheDelayInTheCaptionAndRunsAgainAtZero) {
+TEST_F(MainWindowTest, TimedCountsDownFromTheDelayInTheCaptionAndRunsAgainAtZero) {
     ini().writeInteger("Auto Download", "Delay", 2);
     auto& form = open({"TIMED"});
     std::vector<std::string> captions;
     QObject::connect(&form, &QWidget::windowTitleChanged,
                      [&](const QString& title) { captions.push_back(title.toStdString()); });
-    ASSERT_TRUE(waitUntil([&] { return form.Timer2->isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return form.countdownTimer->isActive(); }));
     EXPECT_EQ(form.countdown(), 2);
     EXPECT_EQ(lastId(), 1002);
     biostar.addEvent({.logIdn = 1003,
@@ -206,135 +206,135 @@ TEST_F(MainWindow, TimedCountsDownFromTheDelayInTheCaptionAndRunsAgainAtZero) {
                       .tnaEvent = 0});
     ASSERT_TRUE(waitUntil([&] { return lastId() == 1003; }));
     EXPECT_EQ(captions, (std::vector<std::string>{"Seconds remaining : 1", "Seconds remaining : 0"}));
-    EXPECT_TRUE(form.Timer2->isActive());  // the second run completed and counts down again
+    EXPECT_TRUE(form.countdownTimer->isActive());  // the second run completed and counts down again
     EXPECT_EQ(form.countdown(), 2);
     EXPECT_EQ(closedSignals, 0);
     EXPECT_TRUE(boxes.shown().empty());
-    form.Timer2->stop();
+    form.countdownTimer->stop();
 }
 
-TEST_F(MainWindow, ADelayOfZeroOrLessCountsDownFromThirty) {
+TEST_F(MainWindowTest, ADelayOfZeroOrLessCountsDownFromThirty) {
     ini().writeInteger("Auto Download", "Delay", 0);
     auto& form = open({"TIMED"});
-    form.Timer1->stop();
-    form.BitBtn1Click();
+    form.startDelayTimer->stop();
+    form.convertClicked();
     EXPECT_EQ(form.countdown(), 30);
-    EXPECT_TRUE(form.Timer2->isActive());
-    form.Timer2->stop();
+    EXPECT_TRUE(form.countdownTimer->isActive());
+    form.countdownTimer->stop();
 }
 
-TEST_F(MainWindow, ACountdownStepShowsTheSecondsLeft) {
+TEST_F(MainWindowTest, ACountdownStepShowsTheSecondsLeft) {
     auto& form = open({"TIMED"});
-    form.Timer1->stop();
+    form.startDelayTimer->stop();
     form.startCountdown(30);
-    form.Timer2->stop();
-    form.Timer2Timer();
+    form.countdownTimer->stop();
+    form.countdownTicked();
     EXPECT_EQ(form.windowTitle(), "Seconds remaining : 29");
     EXPECT_EQ(form.countdown(), 29);
 }
 
-TEST_F(MainWindow, ACountdownReachingZeroWaitsForAnOpenSetupDialog) {
+TEST_F(MainWindowTest, ACountdownReachingZeroWaitsForAnOpenSetupDialog) {
     auto& form = open({"TIMED"});
-    form.Timer1->stop();
+    form.startDelayTimer->stop();
     form.startCountdown(1);
-    form.Timer2->stop();
-    std::optional<ExportOutcome> outcomeWhileOpen;
-    whenShown<clockferry::TfrmReaders>([&](clockferry::TfrmReaders* dialog) {
-        form.Timer2Timer();
-        form.Timer2Timer();
+    form.countdownTimer->stop();
+    std::optional<common::RunOutcome> outcomeWhileOpen;
+    whenShown<clockferry::ReaderSetupDialog>([&](clockferry::ReaderSetupDialog* dialog) {
+        form.countdownTicked();
+        form.countdownTicked();
         outcomeWhileOpen = form.lastOutcome();
-        dialog->BitBtn2Click();
+        dialog->closeClicked();
     });
-    form.READERSETUP1Click();
+    form.readerSetupChosen();
     EXPECT_FALSE(outcomeWhileOpen.has_value());
     EXPECT_EQ(form.countdown(), 0);
     EXPECT_EQ(form.windowTitle(), "Seconds remaining : 0");
-    form.Timer2Timer();
-    EXPECT_EQ(form.lastOutcome(), ExportOutcome::Completed);
+    form.countdownTicked();
+    EXPECT_EQ(form.lastOutcome(), common::RunOutcome::Completed);
     EXPECT_EQ(form.windowTitle(), "Seconds remaining : 0");
     EXPECT_EQ(lastId(), 1002);
-    form.Timer2->stop();
+    form.countdownTimer->stop();
 }
 
-TEST_F(MainWindow, TimedCloseAnsweredNoHidesAndGoesOn) {
+TEST_F(MainWindowTest, TimedCloseAnsweredNoHidesAndGoesOn) {
     auto& form = open({"TIMED"});
-    form.Timer1->stop();
+    form.startDelayTimer->stop();
     form.startCountdown(30);
     boxes.answerNext(false);
-    form.Quit2Click();
+    form.quitChosen();
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question),
               (std::vector<std::string>{"This will stop the automatic downloading\rare you sure you want to exit"}));
     EXPECT_EQ(closedSignals, 0);
     EXPECT_FALSE(form.closedForGood());
     // No notification area offscreen: the window is minimised rather than lost.
     EXPECT_TRUE(form.isMinimized() || !form.isVisible());
-    EXPECT_TRUE(form.Timer2->isActive());
-    form.Show1Click();
+    EXPECT_TRUE(form.countdownTimer->isActive());
+    form.showChosen();
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.isMinimized());
-    form.Timer2->stop();
+    form.countdownTimer->stop();
 }
 
-TEST_F(MainWindow, TimedCloseAnsweredYesEndsTheProgram) {
+TEST_F(MainWindowTest, TimedCloseAnsweredYesEndsTheProgram) {
     auto& form = open({"TIMED"});
-    form.Timer1->stop();
+    form.startDelayTimer->stop();
     boxes.answerNext(true);
-    form.BitBtn2Click();
+    form.cancelClicked();
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question).size(), 1u);
     EXPECT_EQ(closedSignals, 1);
     EXPECT_TRUE(form.closedForGood());
 }
 
-TEST_F(MainWindow, OutsideTimedQuitClosesWithoutAQuestion) {
+TEST_F(MainWindowTest, OutsideTimedQuitClosesWithoutAQuestion) {
     auto& form = open({});
-    form.Quit2Click();
+    form.quitChosen();
     EXPECT_EQ(closedSignals, 1);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(MainWindow, InteractiveRunShowsFinishedAndTurnsCancelIntoClose) {
+TEST_F(MainWindowTest, InteractiveRunShowsFinishedAndTurnsCancelIntoClose) {
     auto& form = open({});
-    form.BitBtn1Click();
+    form.convertClicked();
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Information), (std::vector<std::string>{kFinished}));
-    EXPECT_EQ(form.Label1->text(), "Records to process = 2");
-    EXPECT_EQ(form.Gauge1->value(), form.Gauge1->maximum());
-    EXPECT_EQ(form.SpeedButton2->text(), "&Close");
-    EXPECT_TRUE(form.SpeedButton1->isEnabled());
+    EXPECT_EQ(form.recordsLabel->text(), "Records to process = 2");
+    EXPECT_EQ(form.progressBar->value(), form.progressBar->maximum());
+    EXPECT_EQ(form.cancelButton->text(), "&Close");
+    EXPECT_TRUE(form.convertButton->isEnabled());
     EXPECT_EQ(clockFile(), std::string(kFirstLine) + kSecondLine);
     EXPECT_TRUE(form.isVisible());
 }
 
 // The usual timed run finds nothing new: the bar shows empty, not busy (Qt draws a range
 // of 0..0 as a busy bar).
-TEST_F(MainWindow, ARunThatFindsNothingLeavesAnEmptyBar) {
+TEST_F(MainWindowTest, ARunThatFindsNothingLeavesAnEmptyBar) {
     ini().writeInteger("Data File", "Last ID", 1002);
     auto& form = open({"NOW"});
-    form.BitBtn1Click();
-    EXPECT_EQ(form.Label1->text(), "Records to process = 0");
-    EXPECT_LT(form.Gauge1->minimum(), form.Gauge1->maximum());
-    EXPECT_EQ(form.Gauge1->value(), form.Gauge1->minimum());
+    form.convertClicked();
+    EXPECT_EQ(form.recordsLabel->text(), "Records to process = 0");
+    EXPECT_LT(form.progressBar->minimum(), form.progressBar->maximum());
+    EXPECT_EQ(form.progressBar->value(), form.progressBar->minimum());
 }
 
-TEST_F(MainWindow, AnUnknownWordRunsQuietly) {
+TEST_F(MainWindowTest, AnUnknownWordRunsQuietly) {
     auto& form = open({"NOW"});
-    form.BitBtn1Click();
-    EXPECT_EQ(form.lastOutcome(), ExportOutcome::Completed);
+    form.convertClicked();
+    EXPECT_EQ(form.lastOutcome(), common::RunOutcome::Completed);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(closedSignals, 0);
-    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_FALSE(form.countdownTimer->isActive());
 }
 
-TEST_F(MainWindow, TheDateTabExportsTheChosenDays) {
+TEST_F(MainWindowTest, TheDateTabExportsTheChosenDays) {
     auto& form = open({"NOW"});
-    form.PageControl1->setCurrentWidget(form.TabSheet2);
-    form.DateTimePicker1->setDate(QDate(2009, 12, 31));
-    form.DateTimePicker2->setDate(QDate(2010, 1, 2));
-    form.BitBtn1Click();
+    form.exportTabs->setCurrentWidget(form.dateRangeTab);
+    form.fromDate->setDate(QDate(2009, 12, 31));
+    form.toDate->setDate(QDate(2010, 1, 2));
+    form.convertClicked();
     EXPECT_EQ(clockFile(), std::string(kFirstLine) + kSecondLine);
     EXPECT_EQ(lastId(), 0);  // a date range leaves Last ID as it was
 }
 
-class MainWindowCancel : public MainWindow, public ::testing::WithParamInterface<bool> {};
+class MainWindowCancel : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MainWindowCancel, CancelDuringARunAsksAtTheNextRowAndTheProgramStaysOpen) {
     const bool yes = GetParam();
@@ -342,66 +342,66 @@ TEST_P(MainWindowCancel, CancelDuringARunAsksAtTheNextRowAndTheProgramStaysOpen)
     boxes.answerNext(yes);
     bool setupMenuEnabledDuringRun = true;
     QTimer::singleShot(0, &form, [&] {
-        setupMenuEnabledDuringRun = form.SYSTEMSETUP1->isEnabled();
-        form.SYSTEMSETUP1Click();  // refused during a run: no dialog opens
-        form.BitBtn2Click();
+        setupMenuEnabledDuringRun = form.systemSetupAction->isEnabled();
+        form.systemSetupChosen();  // refused during a run: no dialog opens
+        form.cancelClicked();
     });
-    form.BitBtn1Click();
+    form.convertClicked();
     EXPECT_FALSE(setupMenuEnabledDuringRun);
-    EXPECT_TRUE(form.SYSTEMSETUP1->isEnabled());
+    EXPECT_TRUE(form.systemSetupAction->isEnabled());
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question), (std::vector<std::string>{"Cancel Export ?"}));
-    EXPECT_EQ(form.lastOutcome(), yes ? ExportOutcome::Cancelled : ExportOutcome::Completed);
+    EXPECT_EQ(form.lastOutcome(), yes ? common::RunOutcome::Cancelled : common::RunOutcome::Completed);
     EXPECT_EQ(lastId(), yes ? 0 : 1002);
     EXPECT_EQ(closedSignals, 0);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.SpeedButton1->isEnabled());
+    EXPECT_TRUE(form.convertButton->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MainWindowCancel, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
-TEST_F(MainWindow, EventCodesWithAConnectionThatDoesNotOpenShowsTheError) {
+TEST_F(MainWindowTest, EventCodesWithAConnectionThatDoesNotOpenShowsTheError) {
     auto& form = open({});
-    form.ADOConnection1.setConnectionString("Driver=NoSuchDriver;");
-    form.EventCodes1Click();
+    form.bioStarConnection.setConnectionString("Driver=NoSuchDriver;");
+    form.eventCodesChosen();
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error)[0].rfind("Error opening database [", 0), 0u);
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error)[0].back(), ']');
 }
 
-TEST_F(MainWindow, EventCodesOpensTheDialogOnBioStarsListAndClosesTheConnectionAfter) {
+TEST_F(MainWindowTest, EventCodesOpensTheDialogOnBioStarsListAndClosesTheConnectionAfter) {
     auto& form = open({});
     int listed = -1;
     bool connectionOpenMeanwhile = false;
-    whenShown<clockferry::TEventCodes_frm>([&](clockferry::TEventCodes_frm* dialog) {
-        listed = dialog->clbEventCodes->count();
-        connectionOpenMeanwhile = form.ADOConnection1.isOpen();
-        dialog->BitBtn2Click();
+    whenShown<clockferry::EventCodesDialog>([&](clockferry::EventCodesDialog* dialog) {
+        listed = dialog->eventKindList->count();
+        connectionOpenMeanwhile = form.bioStarConnection.isOpen();
+        dialog->closeClicked();
     });
-    form.EventCodes1Click();
+    form.eventCodesChosen();
     EXPECT_EQ(listed, 1);
     EXPECT_TRUE(connectionOpenMeanwhile);
-    EXPECT_FALSE(form.ADOConnection1.isOpen());
+    EXPECT_FALSE(form.bioStarConnection.isOpen());
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(MainWindow, SavingTheSystemSetupPutsTheVersionCaptionBack) {
+TEST_F(MainWindowTest, SavingTheSystemSetupPutsTheVersionCaptionBack) {
     auto& form = open({"TIMED"});
-    form.Timer1->stop();
+    form.startDelayTimer->stop();
     form.startCountdown(30);
-    form.Timer2->stop();
-    form.Timer2Timer();
-    whenShown<clockferry::TfrmSytemSetup>([](clockferry::TfrmSytemSetup* dialog) { dialog->BitBtn1Click(); });
-    form.SYSTEMSETUP1Click();
+    form.countdownTimer->stop();
+    form.countdownTicked();
+    whenShown<clockferry::SystemSetupDialog>([](clockferry::SystemSetupDialog* dialog) { dialog->saveClicked(); });
+    form.systemSetupChosen();
     EXPECT_EQ(form.windowTitle().toStdString(), clockferry::versionCaption());
 }
 
-TEST_F(MainWindow, MergeEmployeesStartsRostermillFromTheProgramFolderWithAuto) {
+TEST_F(MainWindowTest, MergeEmployeesStartsRostermillFromTheProgramFolderWithAuto) {
     const std::string rostermill = dir.file("Rostermill");
     testing_support::writeFile(rostermill, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/rostermill-args\"\n");
     chmod(rostermill.c_str(), 0755);
     auto& form = open({});
-    form.Mergeemployees1Click();
+    form.mergeEmployeesChosen();
     ASSERT_TRUE(waitUntil([&] { return testing_support::fileExists(dir.file("rostermill-args")); }));
     ASSERT_TRUE(waitUntil([&] { return testing_support::readFile(dir.file("rostermill-args")) == "AUTO\n"; }));
 }

@@ -1,9 +1,9 @@
-#include "clockferry/windows/BioStarOptions.h"
+#include "clockferry/windows/SystemSetupDialog.h"
 
 #include "clockferry/run/ClockferryState.h"
 #include "common/BioStarConnectionString.h"
 #include "common/PasswordScrambler.h"
-#include "common/untRegistryStore.h"
+#include "common/ConnectionSettingsStore.h"
 #include "platform/IniFile.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -33,13 +33,13 @@
 
 namespace {
 
-using clockferry::TfrmSytemSetup;
+using clockferry::SystemSetupDialog;
 
 constexpr const char* kConnection = "Driver=SQLite3;Database=/data/BioStar.db;PWD=s3cret;";
 
-class SystemSetupDialog : public ::testing::Test {
+class SystemSetupDialogTest : public ::testing::Test {
 protected:
-    SystemSetupDialog() : connection(kConnection) {
+    SystemSetupDialogTest() : connection(kConnection) {
         std::filesystem::create_directories(registryRoot());
         environment.programFolder = dir.path();
         environment.settingsPath = dir.file("Clockferry.INI");
@@ -56,21 +56,21 @@ protected:
     platform::IniFile ini() const { return platform::IniFile(environment.settingsPath); }
     std::string eventCodes() const { return ini().readString("Event Codes", "Events to process", "<missing>"); }
 
-    std::unique_ptr<common::TRegistryStore> loadStore() {
-        auto store = std::make_unique<common::TRegistryStore>(common::StoreConfiguration::Clockferry, dir.path(),
+    std::unique_ptr<common::ConnectionSettingsStore> loadStore() {
+        auto store = std::make_unique<common::ConnectionSettingsStore>(common::StoreConfiguration::Clockferry, dir.path(),
                                                               registryRoot(), sink);
-        store->LoadSettings();
+        store->load();
         return store;
     }
     void storeCredentials(const std::string& user, const std::string& plainPassword) {
         auto store = loadStore();
-        store->UserName = user;
-        store->Password = common::ScramblePassword(plainPassword);
-        store->SaveSettings();
+        store->userName = user;
+        store->password = common::scramblePassword(plainPassword);
+        store->save();
     }
 
-    TfrmSytemSetup& open() {
-        dialog = std::make_unique<TfrmSytemSetup>(nullptr, environment, state, connection, nullptr);
+    SystemSetupDialog& open() {
+        dialog = std::make_unique<SystemSetupDialog>(nullptr, environment, state, connection, nullptr);
         dialog->show();
         return *dialog;
     }
@@ -83,10 +83,10 @@ protected:
     platform::OdbcConnection connection;
     std::optional<std::string> builderAnswer;
     std::vector<std::string> builderCalls;
-    std::unique_ptr<TfrmSytemSetup> dialog;
+    std::unique_ptr<SystemSetupDialog> dialog;
 };
 
-TEST_F(SystemSetupDialog, ShowsTheSettingsAndRefreshesTheValuesInMemory) {
+TEST_F(SystemSetupDialogTest, ShowsTheSettingsAndRefreshesTheValuesInMemory) {
     auto settings = ini();
     settings.writeString("Interface", "Card Prefix", "9");
     settings.writeBool("Interface", "Run Punch Loader", true);
@@ -95,38 +95,38 @@ TEST_F(SystemSetupDialog, ShowsTheSettingsAndRefreshesTheValuesInMemory) {
     settings.writeInteger("Auto Download", "Delay", 120);
     storeCredentials("CLERK", "pa55");
     auto& form = open();
-    EXPECT_EQ(form.Edit1->text(), "9");
-    EXPECT_TRUE(form.cbRunPunchloader->isChecked());
-    EXPECT_FALSE(form.cbRunPunchloaderMinimized->isChecked());
-    EXPECT_EQ(form.edPunchloaderLocation->text(), "/opt/hw/Punchloader");
-    EXPECT_EQ(form.cbbCustomField->currentIndex(), 2);
-    EXPECT_EQ(form.seDelayTime->value(), 120);
-    EXPECT_EQ(form.Label8->text(), "seconds = 2 minutes and 0 seconds");
-    EXPECT_EQ(form.edUsername->text(), "CLERK");
-    EXPECT_EQ(form.edPassword->text(), "pa55");
-    EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.edConnectionString->text().toStdString(), platform::maskConnectionStringPasswords(kConnection));
-    EXPECT_EQ(form.edConnectionString->text().indexOf("s3cret"), -1);
-    EXPECT_FALSE(form.ConnectionStringChanged);
+    EXPECT_EQ(form.cardPrefixEdit->text(), "9");
+    EXPECT_TRUE(form.runPunchLoaderCheck->isChecked());
+    EXPECT_FALSE(form.runMinimizedCheck->isChecked());
+    EXPECT_EQ(form.punchLoaderPathEdit->text(), "/opt/hw/Punchloader");
+    EXPECT_EQ(form.employeeFieldList->currentIndex(), 2);
+    EXPECT_EQ(form.delaySpin->value(), 120);
+    EXPECT_EQ(form.delayText->text(), "seconds = 2 minutes and 0 seconds");
+    EXPECT_EQ(form.userNameEdit->text(), "CLERK");
+    EXPECT_EQ(form.passwordEdit->text(), "pa55");
+    EXPECT_EQ(form.passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.connectionStringEdit->text().toStdString(), platform::maskConnectionStringPasswords(kConnection));
+    EXPECT_EQ(form.connectionStringEdit->text().indexOf("s3cret"), -1);
+    EXPECT_FALSE(form.connectionStringChanged);
     EXPECT_TRUE(state.punchLoader.run);
     EXPECT_EQ(state.punchLoader.path, "/opt/hw/Punchloader");
     EXPECT_EQ(state.delaySeconds, 120);
 }
 
-TEST_F(SystemSetupDialog, DefaultsWithNoSettingsAtAll) {
+TEST_F(SystemSetupDialogTest, DefaultsWithNoSettingsAtAll) {
     auto& form = open();
-    EXPECT_EQ(form.edPunchloaderLocation->text().toStdString(), dir.path() + "Punchloader");
-    EXPECT_EQ(form.cbbCustomField->currentIndex(), 0);
-    EXPECT_EQ(form.seDelayTime->value(), 3600);
-    EXPECT_EQ(form.Label8->text(), "seconds = 60 minutes and 0 seconds");
+    EXPECT_EQ(form.punchLoaderPathEdit->text().toStdString(), dir.path() + "Punchloader");
+    EXPECT_EQ(form.employeeFieldList->currentIndex(), 0);
+    EXPECT_EQ(form.delaySpin->value(), 3600);
+    EXPECT_EQ(form.delayText->text(), "seconds = 60 minutes and 0 seconds");
 }
 
-TEST_F(SystemSetupDialog, TheDelayTextFollowsTheSpinBox) {
+TEST_F(SystemSetupDialogTest, TheDelayTextFollowsTheSpinBox) {
     auto& form = open();
-    form.seDelayTime->setValue(90);
-    EXPECT_EQ(form.Label8->text(), " = 1 minute and 30 seconds");
-    form.seDelayTime->setValue(30);
-    EXPECT_EQ(form.Label8->text(), "seconds");
+    form.delaySpin->setValue(90);
+    EXPECT_EQ(form.delayText->text(), " = 1 minute and 30 seconds");
+    form.delaySpin->setValue(30);
+    EXPECT_EQ(form.delayText->text(), "seconds");
 }
 
 struct DelayBoundCase {
@@ -135,14 +135,14 @@ struct DelayBoundCase {
     int shownAndSaved;
 };
 
-class SystemSetupDelayBounds : public SystemSetupDialog, public ::testing::WithParamInterface<DelayBoundCase> {};
+class SystemSetupDelayBounds : public SystemSetupDialogTest, public ::testing::WithParamInterface<DelayBoundCase> {};
 
 TEST_P(SystemSetupDelayBounds, KeepsTheDelayWithinItsBounds) {
     ini().writeInteger("Auto Download", "Delay", GetParam().stored);
     auto& form = open();
     EXPECT_EQ(state.delaySeconds, GetParam().stored);  // in memory as read
-    EXPECT_EQ(form.seDelayTime->value(), GetParam().shownAndSaved);
-    form.BitBtn1Click();
+    EXPECT_EQ(form.delaySpin->value(), GetParam().shownAndSaved);
+    form.saveClicked();
     EXPECT_EQ(ini().readInteger("Auto Download", "Delay", -1), GetParam().shownAndSaved);
     EXPECT_EQ(state.delaySeconds, GetParam().shownAndSaved);
 }
@@ -153,16 +153,16 @@ INSTANTIATE_TEST_SUITE_P(Stored, SystemSetupDelayBounds,
                                            DelayBoundCase{"Inside", 45, 45}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SystemSetupDialog, SaveWithoutChangesKeepsTheEventCodesAndThePassword) {
+TEST_F(SystemSetupDialogTest, SaveWithoutChangesKeepsTheEventCodesAndThePassword) {
     storeCredentials("CLERK", "pa55");
-    auto scrambledBefore = loadStore()->Password;
+    auto scrambledBefore = loadStore()->password;
     auto& form = open();
-    form.BitBtn1Click();
+    form.saveClicked();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(eventCodes(), "43,44");
-    EXPECT_EQ(loadStore()->Password, scrambledBefore);
-    EXPECT_EQ(loadStore()->UserName, "CLERK");
+    EXPECT_EQ(loadStore()->password, scrambledBefore);
+    EXPECT_EQ(loadStore()->userName, "CLERK");
     auto settings = ini();
     EXPECT_EQ(settings.readString("Interface", "Card Prefix", "<missing>"), "");
     EXPECT_EQ(settings.readString("Interface", "Run Punch Loader", "<missing>"), "0");
@@ -182,10 +182,10 @@ struct StoredTextCase {
     std::string bytes;
     void (*store)(SystemSetupStoredText&, const std::string&);
     std::string (*stored)(SystemSetupStoredText&);
-    QLineEdit* (*box)(TfrmSytemSetup&);
+    QLineEdit* (*box)(SystemSetupDialog&);
 };
 
-class SystemSetupStoredText : public SystemSetupDialog, public ::testing::WithParamInterface<StoredTextCase> {
+class SystemSetupStoredText : public SystemSetupDialogTest, public ::testing::WithParamInterface<StoredTextCase> {
 public:
     static void storeCardPrefix(SystemSetupStoredText& test, const std::string& bytes) {
         test.ini().writeString("Interface", "Card Prefix", bytes);
@@ -202,12 +202,12 @@ public:
     static void storeUser(SystemSetupStoredText& test, const std::string& bytes) {
         test.storeCredentials(bytes, "pa55");
     }
-    static std::string storedUser(SystemSetupStoredText& test) { return test.loadStore()->UserName; }
+    static std::string storedUser(SystemSetupStoredText& test) { return test.loadStore()->userName; }
     static void storePassword(SystemSetupStoredText& test, const std::string& bytes) {
         test.storeCredentials("CLERK", bytes);
     }
     static std::string storedPassword(SystemSetupStoredText& test) {
-        return common::UnscramblePassword(test.loadStore()->Password);
+        return common::unscramblePassword(test.loadStore()->password);
     }
 };
 
@@ -215,13 +215,13 @@ TEST_P(SystemSetupStoredText, SaveKeepsTheBytesReadUnlessTheFieldIsEdited) {
     const StoredTextCase& field = GetParam();
     field.store(*this, field.bytes);
     auto& form = open();
-    form.BitBtn1Click();
+    form.saveClicked();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(field.stored(*this), field.bytes) << "saved without an edit";
 
     auto& again = open();
     field.box(again)->setText(field.box(again)->text() + QString::fromUtf8("\xc3\x9c"));  // an appended "Ü"
-    again.BitBtn1Click();
+    again.saveClicked();
     EXPECT_EQ(field.stored(*this), ui::toBytes(ui::fromBytes(field.bytes) + QString::fromUtf8("\xc3\x9c")))
         << "saved after an edit: the box's text in UTF-8";
     EXPECT_TRUE(boxes.shown().empty());
@@ -231,26 +231,26 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, SystemSetupStoredText,
     ::testing::Values(
         StoredTextCase{"CardPrefix", "9\xA3", &SystemSetupStoredText::storeCardPrefix,
-                       &SystemSetupStoredText::storedCardPrefix, [](TfrmSytemSetup& f) { return f.Edit1; }},
+                       &SystemSetupStoredText::storedCardPrefix, [](SystemSetupDialog& f) { return f.cardPrefixEdit; }},
         StoredTextCase{"PunchLoaderPath", "/opt/caf\xE9/Punchloader", &SystemSetupStoredText::storePath,
-                       &SystemSetupStoredText::storedPath, [](TfrmSytemSetup& f) { return f.edPunchloaderLocation; }},
+                       &SystemSetupStoredText::storedPath, [](SystemSetupDialog& f) { return f.punchLoaderPathEdit; }},
         StoredTextCase{"UserName", "j\xF6rg", &SystemSetupStoredText::storeUser, &SystemSetupStoredText::storedUser,
-                       [](TfrmSytemSetup& f) { return f.edUsername; }},
+                       [](SystemSetupDialog& f) { return f.userNameEdit; }},
         StoredTextCase{"Password", "pa\xE9ss", &SystemSetupStoredText::storePassword,
-                       &SystemSetupStoredText::storedPassword, [](TfrmSytemSetup& f) { return f.edPassword; }}),
+                       &SystemSetupStoredText::storedPassword, [](SystemSetupDialog& f) { return f.passwordEdit; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
+TEST_F(SystemSetupDialogTest, SaveStoresTheEditsInFileStoreAndMemory) {
     auto& form = open();
-    form.Edit1->setText("12345");
-    form.cbRunPunchloader->setChecked(true);
-    form.cbRunPunchloaderMinimized->setChecked(true);
-    form.edPunchloaderLocation->setText("/srv/Punchloader");
-    form.cbbCustomField->setCurrentIndex(19);
-    form.seDelayTime->setValue(600);
-    form.edUsername->setText("SYSDBA");
-    form.edPassword->setText("masterkey");
-    form.BitBtn1Click();
+    form.cardPrefixEdit->setText("12345");
+    form.runPunchLoaderCheck->setChecked(true);
+    form.runMinimizedCheck->setChecked(true);
+    form.punchLoaderPathEdit->setText("/srv/Punchloader");
+    form.employeeFieldList->setCurrentIndex(19);
+    form.delaySpin->setValue(600);
+    form.userNameEdit->setText("SYSDBA");
+    form.passwordEdit->setText("masterkey");
+    form.saveClicked();
     auto settings = ini();
     EXPECT_EQ(settings.readString("Interface", "Card Prefix", ""), "12345");
     EXPECT_TRUE(settings.readBool("Interface", "Run Punch Loader Minimized", false));
@@ -259,89 +259,89 @@ TEST_F(SystemSetupDialog, SaveStoresTheEditsInFileStoreAndMemory) {
     EXPECT_TRUE(state.punchLoader.run && state.punchLoader.minimized);
     EXPECT_EQ(state.punchLoader.path, "/srv/Punchloader");
     EXPECT_EQ(state.delaySeconds, 600);
-    EXPECT_EQ(common::UnscramblePassword(loadStore()->Password), "masterkey");
+    EXPECT_EQ(common::unscramblePassword(loadStore()->password), "masterkey");
 }
 
 // The box is read-only: typing in it changes nothing (a typed string would be stored
 // nowhere), its tooltip points to the builder, and saving keeps the event codes.
-TEST_F(SystemSetupDialog, TheConnectionBoxTakesNoTypingAndPointsToTheBuilder) {
+TEST_F(SystemSetupDialogTest, TheConnectionBoxTakesNoTypingAndPointsToTheBuilder) {
     auto& form = open();
-    const QString before = form.edConnectionString->text();
-    EXPECT_TRUE(form.edConnectionString->isReadOnly());
-    EXPECT_TRUE(form.edConnectionString->toolTip().contains("\"...\" button"))
-        << form.edConnectionString->toolTip().toStdString();
-    QTest::keyClicks(form.edConnectionString, "Driver=Typed;");
-    EXPECT_EQ(form.edConnectionString->text(), before);
-    EXPECT_FALSE(form.ConnectionStringChanged);
-    form.BitBtn1Click();
+    const QString before = form.connectionStringEdit->text();
+    EXPECT_TRUE(form.connectionStringEdit->isReadOnly());
+    EXPECT_TRUE(form.connectionStringEdit->toolTip().contains("\"...\" button"))
+        << form.connectionStringEdit->toolTip().toStdString();
+    QTest::keyClicks(form.connectionStringEdit, "Driver=Typed;");
+    EXPECT_EQ(form.connectionStringEdit->text(), before);
+    EXPECT_FALSE(form.connectionStringChanged);
+    form.saveClicked();
     EXPECT_EQ(eventCodes(), "43,44");
     EXPECT_EQ(connection.connectionString(), kConnection);
 }
 
 // A string longer than the box was made for shows whole: the dialog widens its box rather
 // than cut the string. One longer than the screen allows is carried whole by the tooltip.
-TEST_F(SystemSetupDialog, ALongConnectionStringShowsWholeOrInTheTooltip) {
+TEST_F(SystemSetupDialogTest, ALongConnectionStringShowsWholeOrInTheTooltip) {
     connection.setConnectionString("DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db");
     auto& form = open();
-    EXPECT_TRUE(testing_support::showsWholeText(form.edConnectionString));
+    EXPECT_TRUE(testing_support::showsWholeText(form.connectionStringEdit));
 
     const std::string veryLong =
         "Driver={ODBC Driver 18 for SQL Server};Server=tcp:biostar.example.local,1433;Database=BioStar;"
         "UID=biostar_reader;PWD=secret;Encrypt=yes;TrustServerCertificate=yes;";
     connection.setConnectionString(veryLong);
     auto& again = open();
-    const QString tip = again.edConnectionString->toolTip();
+    const QString tip = again.connectionStringEdit->toolTip();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(platform::maskConnectionStringPasswords(veryLong))))
         << tip.toStdString();
     EXPECT_FALSE(tip.contains("secret"));
 }
 
-TEST_F(SystemSetupDialog, BuildingAStringThenCancellingKeepsItInConnectionAndRegistry) {
+TEST_F(SystemSetupDialogTest, BuildingAStringThenCancellingKeepsItInConnectionAndRegistry) {
     builderAnswer = "Driver=SQLite3;Database=/other/BioStar.db;";
     auto& form = open();
-    form.Button1Click();
+    form.buildConnectionStringClicked();
     EXPECT_EQ(builderCalls, (std::vector<std::string>{kConnection}));
-    EXPECT_EQ(form.edConnectionString->text().toStdString(), *builderAnswer);
-    EXPECT_TRUE(form.ConnectionStringChanged);
-    form.BitBtn2Click();
+    EXPECT_EQ(form.connectionStringEdit->text().toStdString(), *builderAnswer);
+    EXPECT_TRUE(form.connectionStringChanged);
+    form.cancelClicked();
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(connection.connectionString(), *builderAnswer);
     EXPECT_EQ(common::readConnectionString(registryRoot()), *builderAnswer);
     EXPECT_EQ(eventCodes(), "43,44");
 }
 
-TEST_F(SystemSetupDialog, CancellingTheBuilderStillWritesTheUnchangedString) {
+TEST_F(SystemSetupDialogTest, CancellingTheBuilderStillWritesTheUnchangedString) {
     auto& form = open();
-    form.Button1Click();  // the builder returns the initial string
-    EXPECT_FALSE(form.ConnectionStringChanged);
+    form.buildConnectionStringClicked();  // the builder returns the initial string
+    EXPECT_FALSE(form.connectionStringChanged);
     EXPECT_EQ(common::readConnectionString(registryRoot()), kConnection);
-    form.BitBtn1Click();
+    form.saveClicked();
     EXPECT_EQ(eventCodes(), "43,44");
 }
 
-TEST_F(SystemSetupDialog, TheDefaultPasswordIsShownUnscrambledAndSavedExplicitly) {
+TEST_F(SystemSetupDialogTest, TheDefaultPasswordIsShownUnscrambledAndSavedExplicitly) {
     loadStore();  // creates the key with empty values
     loadStore();  // now reads them back as the fallbacks
     auto& form = open();
-    EXPECT_EQ(form.edUsername->text(), "SYSDBA");
-    EXPECT_EQ(form.edPassword->text().toStdString(), common::UnscramblePassword(common::DefaultPassword()));
-    form.BitBtn1Click();
-    EXPECT_EQ(loadStore()->Password, common::DefaultPassword());
+    EXPECT_EQ(form.userNameEdit->text(), "SYSDBA");
+    EXPECT_EQ(form.passwordEdit->text().toStdString(), common::unscramblePassword(common::defaultPassword()));
+    form.saveClicked();
+    EXPECT_EQ(loadStore()->password, common::defaultPassword());
 }
 
-TEST_F(SystemSetupDialog, AColumnOutsideTheTwentyShowsNoSelectionAndIsKept) {
+TEST_F(SystemSetupDialogTest, AColumnOutsideTheTwentyShowsNoSelectionAndIsKept) {
     ini().writeString("System", "Employee Number Field Name", "sFieldValue21");
     auto& form = open();
-    EXPECT_EQ(form.cbbCustomField->currentIndex(), -1);
-    form.BitBtn1Click();
+    EXPECT_EQ(form.employeeFieldList->currentIndex(), -1);
+    form.saveClicked();
     EXPECT_EQ(ini().readString("System", "Employee Number Field Name", ""), "sFieldValue21");
 }
 
-TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
+TEST_F(SystemSetupDialogTest, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
     auto& form = open();
     std::filesystem::remove(environment.settingsPath);
     std::filesystem::create_directory(environment.settingsPath);  // the settings file cannot be written
-    form.BitBtn1Click();
+    form.saveClicked();
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
@@ -350,12 +350,12 @@ TEST_F(SystemSetupDialog, AFailedSaveShowsTheFailureAndKeepsTheDialogOpen) {
 // Where the user name and password live cannot be written, the dialog says what and why
 // and stays open: a folder stands where the registry key's file belongs (root cannot get
 // past that either) ...
-TEST_F(SystemSetupDialog, AStoreKeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
+TEST_F(SystemSetupDialogTest, AStoreKeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
     std::filesystem::create_directories(registryRoot() + "/Software/Pelkor/Crewlink.reg");
     auto& form = open();
     boxes.clearShown();
-    form.edUsername->setText("CLERK");
-    form.BitBtn1Click();
+    form.userNameEdit->setText("CLERK");
+    form.saveClicked();
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(form.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
@@ -365,14 +365,14 @@ TEST_F(SystemSetupDialog, AStoreKeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) 
 }
 
 // ... or the connection file is read-only (immutable, which binds root too).
-TEST_F(SystemSetupDialog, AConnectionFileThatCannotBeWrittenIsSaidAndKeepsTheDialogOpen) {
+TEST_F(SystemSetupDialogTest, AConnectionFileThatCannotBeWrittenIsSaidAndKeepsTheDialogOpen) {
     const std::string file = dir.file("Doorlog.con");
     testing_support::writeFile(file, "[Connection]\r\nUserName=OLD\r\n");
     testing_support::Immutable frozen(file);
     if (!frozen.held()) GTEST_SKIP() << "this file system cannot make a file immutable";
     auto& form = open();
-    form.edUsername->setText("NEW");
-    form.BitBtn1Click();
+    form.userNameEdit->setText("NEW");
+    form.saveClicked();
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(form.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
@@ -382,13 +382,13 @@ TEST_F(SystemSetupDialog, AConnectionFileThatCannotBeWrittenIsSaidAndKeepsTheDia
     EXPECT_EQ(testing_support::readFile(file), "[Connection]\r\nUserName=OLD\r\n");
 }
 
-TEST_F(SystemSetupDialog, ABuiltStringTheRegistryCannotTakeIsSaidAndStillUsed) {
+TEST_F(SystemSetupDialogTest, ABuiltStringTheRegistryCannotTakeIsSaidAndStillUsed) {
     builderAnswer = "Driver=SQLite3;Database=/other/BioStar.db;";
     std::filesystem::remove_all(registryRoot());
     testing_support::writeFile(registryRoot(), "a file where the registry folder should be");
     auto& form = open();
     boxes.clearShown();
-    form.Button1Click();
+    form.buildConnectionStringClicked();
     EXPECT_EQ(connection.connectionString(), *builderAnswer);
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     const std::string text = boxes.texts(testing_support::BoxKind::Error).front();
@@ -398,7 +398,7 @@ TEST_F(SystemSetupDialog, ABuiltStringTheRegistryCannotTakeIsSaidAndStillUsed) {
 
 // The browse button lists every file of the folder, executable or not (the programs here
 // have no ".exe" to tell them by), and the path chosen is stored as chosen.
-TEST_F(SystemSetupDialog, PunchLoaderBrowseListsEveryFileAndStoresTheChoiceAsChosen) {
+TEST_F(SystemSetupDialogTest, PunchLoaderBrowseListsEveryFileAndStoresTheChoiceAsChosen) {
     const std::string folder = dir.file("loaders/");
     std::filesystem::create_directories(folder);
     const std::vector<std::string> names{"Punchloader", "loader.sh", "notes.txt", "Punch Loader v2"};
@@ -426,11 +426,11 @@ TEST_F(SystemSetupDialog, PunchLoaderBrowseListsEveryFileAndStoresTheChoiceAsCho
         name->setText("Punch Loader v2");
         static_cast<QDialog*>(browse)->accept();  // as its Open button does
     });
-    form.edPunchloaderLocationBrowse->click();
+    form.punchLoaderBrowseButton->click();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"Punch Loader v2", "Punchloader", "loader.sh", "notes.txt"}));
-    EXPECT_EQ(form.edPunchloaderLocation->text().toStdString(), folder + "Punch Loader v2");
-    form.BitBtn1Click();
+    EXPECT_EQ(form.punchLoaderPathEdit->text().toStdString(), folder + "Punch Loader v2");
+    form.saveClicked();
     EXPECT_EQ(ini().readString("Interface", "Punch Loader path", ""), folder + "Punch Loader v2");
 }
 

@@ -20,8 +20,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 std::vector<DepartmentRecord> table(const Pairs& pairs) {
     std::vector<DepartmentRecord> records(1000);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        records[i].Code = pairs[i].first;
-        records[i].Name = pairs[i].second;
+        records[i].code = pairs[i].first;
+        records[i].name = pairs[i].second;
     }
     return records;
 }
@@ -51,10 +51,10 @@ TEST_P(DepartmentChoiceOpening, ListsAfterOpeningAndTextSaved) {
     auto available = table(c.available);
     auto chosen = table(c.stored);
     DepartmentChoice choice(available, chosen);
-    choice.FormShow();
+    choice.fill();
     EXPECT_EQ(names(choice.srcList()), c.source);
     EXPECT_EQ(names(choice.dstList()), c.chosen);
-    EXPECT_EQ(choice.SaveText(), c.saved);
+    EXPECT_EQ(choice.saveText(), c.saved);
     EXPECT_TRUE(choice.srcList().sorted());
     EXPECT_TRUE(choice.dstList().sorted());
 }
@@ -141,33 +141,33 @@ protected:
 };
 
 TEST_F(DepartmentChoiceMoves, OpeningStoresEachItemsIndexAndNumber) {
-    choice.FormShow();
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(available[i].ListIndex, static_cast<int>(i));
-    for (const auto& item : choice.srcList().items()) EXPECT_EQ(available[item.number - 1].Name, item.name);
-    EXPECT_EQ(available[5].ListIndex, 0);
+    choice.fill();
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(available[i].listIndex, static_cast<int>(i));
+    for (const auto& item : choice.srcList().items()) EXPECT_EQ(available[item.number - 1].name, item.name);
+    EXPECT_EQ(available[5].listIndex, 0);
 }
 
 TEST_F(DepartmentChoiceMoves, IncludeSelectsTheItemThatTookTheFirstMovedPlace) {
-    choice.FormShow();
+    choice.fill();
     select(Side::Source, {1, 3});  // Finance, Stores
-    EXPECT_TRUE(choice.Include());
+    EXPECT_TRUE(choice.includeSelected());
     EXPECT_EQ(names(choice.srcList()), (std::vector<std::string>{"Admin", "Sales", "Workshop"}));
     EXPECT_EQ(names(choice.dstList()), (std::vector<std::string>{"Finance", "Stores"}));
     EXPECT_EQ(selected(Side::Source), std::vector<int>{1});  // Sales
     EXPECT_TRUE(selected(Side::Destination).empty());
-    EXPECT_EQ(choice.SaveText(), "2,Finance,4,Stores,");
+    EXPECT_EQ(choice.saveText(), "2,Finance,4,Stores,");
 }
 
 TEST_F(DepartmentChoiceMoves, IncludeOfTheLastItemsSelectsNothing) {
-    choice.FormShow();
+    choice.fill();
     select(Side::Source, {3, 4});
-    EXPECT_TRUE(choice.Include());
+    EXPECT_TRUE(choice.includeSelected());
     EXPECT_TRUE(selected(Side::Source).empty());
 }
 
 TEST_F(DepartmentChoiceMoves, IncludeWithoutSelectionMovesNothingButRecomputesButtons) {
-    choice.FormShow();
-    EXPECT_TRUE(choice.Include());
+    choice.fill();
+    EXPECT_TRUE(choice.includeSelected());
     EXPECT_EQ(choice.srcList().count(), 5);
     EXPECT_EQ(choice.dstList().count(), 0);
     EXPECT_TRUE(choice.buttons().include);
@@ -177,13 +177,13 @@ TEST_F(DepartmentChoiceMoves, IncludeWithoutSelectionMovesNothingButRecomputesBu
 TEST_F(DepartmentChoiceMoves, ButtonsStayAsCreatedUntilAMoveGoesThroughSetItem) {
     chosen = table({{"3", "Sales"}, {"5", "Workshop"}});
     DepartmentChoice opened(available, chosen);
-    opened.FormShow();
+    opened.fill();
     ASSERT_EQ(opened.dstList().count(), 2);
     auto b = opened.buttons();
     EXPECT_TRUE(b.include && b.includeAll);
     EXPECT_FALSE(b.exclude || b.excludeAll) << "opening with a stored choice does not enable Exclude";
 
-    opened.IncludeAll();
+    opened.includeAll();
     EXPECT_EQ(opened.srcList().count(), 0);
     EXPECT_EQ(opened.dstList().count(), 5);
     b = opened.buttons();
@@ -191,38 +191,38 @@ TEST_F(DepartmentChoiceMoves, ButtonsStayAsCreatedUntilAMoveGoesThroughSetItem) 
     EXPECT_FALSE(b.exclude || b.excludeAll);
 
     opened.list(Side::Destination).setSelected(0, true);  // a double-click excludes whatever the buttons say
-    EXPECT_TRUE(opened.Exclude());
+    EXPECT_TRUE(opened.excludeSelected());
     b = opened.buttons();
     EXPECT_TRUE(b.include && b.includeAll && b.exclude && b.excludeAll);
     EXPECT_EQ(names(opened.srcList()), std::vector<std::string>{"Admin"});
 }
 
 TEST_F(DepartmentChoiceMoves, MoveThatEmptiesItsListLeavesTheButtons) {
-    choice.FormShow();
+    choice.fill();
     select(Side::Source, {0, 1, 2, 3, 4});
-    EXPECT_FALSE(choice.Include());
+    EXPECT_FALSE(choice.includeSelected());
     EXPECT_EQ(choice.dstList().count(), 5);
-    EXPECT_FALSE(choice.buttons().exclude) << "no SetItem, so no recomputation";
+    EXPECT_FALSE(choice.buttons().exclude) << "no setItem, so no recomputation";
     EXPECT_TRUE(choice.buttons().include);
 
     choice.list(Side::Destination).setSelected(2, true);
-    EXPECT_TRUE(choice.Exclude());
+    EXPECT_TRUE(choice.excludeSelected());
     EXPECT_TRUE(choice.buttons().include && choice.buttons().exclude);
-    choice.ExcludeAll();
+    choice.excludeAll();
     EXPECT_EQ(choice.srcList().count(), 5);
     EXPECT_TRUE(choice.buttons().exclude) << "Exclude All leaves the states alone";
     EXPECT_EQ(names(choice.srcList()), (std::vector<std::string>{"Admin", "Finance", "Sales", "Stores", "Workshop"}));
 }
 
 TEST_F(DepartmentChoiceMoves, FindDepartmentIgnoresItemsAlreadyMoved) {
-    choice.FormShow();
+    choice.fill();
     DepartmentRecord sales{"3", "Sales", 0};
-    EXPECT_EQ(choice.FindDepartment(sales), 2);
+    EXPECT_EQ(choice.findDepartment(sales), 2);
     select(Side::Source, {2});
-    choice.MoveSelected(Side::Source, Side::Destination);
-    EXPECT_EQ(choice.FindDepartment(sales), -1);
-    EXPECT_EQ(choice.FindDepartment(DepartmentRecord{"3", "Workshop", 0}), -1);
-    EXPECT_EQ(choice.GetFirstSelection(Side::Source), -1);
+    choice.moveSelected(Side::Source, Side::Destination);
+    EXPECT_EQ(choice.findDepartment(sales), -1);
+    EXPECT_EQ(choice.findDepartment(DepartmentRecord{"3", "Workshop", 0}), -1);
+    EXPECT_EQ(choice.firstSelection(Side::Source), -1);
 }
 
 TEST(DepartmentNameOrder, LettersCompareWithoutRegardToCase) {

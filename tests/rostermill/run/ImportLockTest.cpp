@@ -1,6 +1,7 @@
 // The import lock's file: one per attendance database however its location is written,
 // in the temporary folder the environment names.
 #include "rostermill/run/ImportLock.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ class ImportLockPathTest : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(ImportLockPathTest, OneLockPerDatabase) {
     const auto& row = GetParam();
-    EXPECT_EQ(importLockPath(row.first) == importLockPath(row.second), row.same)
-        << importLockPath(row.first) << " / " << importLockPath(row.second);
+    EXPECT_EQ(importLockPath(fixtures::attendanceLocation(row.first)) == importLockPath(fixtures::attendanceLocation(row.second)), row.same)
+        << importLockPath(fixtures::attendanceLocation(row.first)) << " / " << importLockPath(fixtures::attendanceLocation(row.second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,9 +47,9 @@ TEST(ImportLockFolder, HonoursTmpdir) {
     const char* saved = std::getenv("TMPDIR");
     const std::string previous = saved ? saved : "";
     ::setenv("TMPDIR", dir.path().c_str(), 1);
-    const std::string inTmpdir = importLockPath("/data/HW.FDB");
+    const std::string inTmpdir = importLockPath(fixtures::attendanceLocation("/data/HW.FDB"));
     ::setenv("TMPDIR", dir.file("missing").c_str(), 1);
-    const std::string withoutFolder = importLockPath("/data/HW.FDB");
+    const std::string withoutFolder = importLockPath(fixtures::attendanceLocation("/data/HW.FDB"));
     if (saved) {
         ::setenv("TMPDIR", previous.c_str(), 1);
     } else {

@@ -8,6 +8,7 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportRun.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
@@ -53,15 +54,15 @@ protected:
         biostar = std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"));
         biostar->addDepartment(3, "Sales");
         biostar->addDepartment(7, "Workshop");
-        ADOConnection1.setConnectionString(biostar->connectionString());
+        bioStarConnection.setConnectionString(biostar->connectionString());
         state = std::make_unique<RostermillState>();
     }
 
     void TearDown() override {
         run.reset();
-        Database2.Close();
+        attendanceDatabase.close();
         // Lock files stay in the temporary folder by design; the tests' own go with them.
-        if (!databasePath.empty()) std::filesystem::remove(importLockPath(service()));
+        if (!databasePath.empty()) std::filesystem::remove(importLockPath(fixtures::attendanceLocation(service())));
     }
 
     bool server() const { return GetParam() == Engine::Server; }
@@ -114,8 +115,8 @@ protected:
         common::ProgramEnvironment environment{program.path(), program.file("Rostermill.INI"), hklm.path(), {}};
         if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
         run = std::make_unique<ImportRun>(
-            environment, [] { return std::chrono::year{2026} / std::chrono::March / 14; }, *state, ADOConnection1,
-            Database2, host);
+            environment, [] { return std::chrono::year{2026} / std::chrono::March / 14; }, *state, bioStarConnection,
+            attendanceDatabase, host);
         return *run;
     }
 
@@ -139,8 +140,8 @@ protected:
     testing_support::TempDir data;
     std::string databasePath;
     std::unique_ptr<fixtures::BioStarFixture> biostar;
-    platform::OdbcConnection ADOConnection1;
-    HourwiseDatabase Database2;
+    platform::OdbcConnection bioStarConnection;
+    platform::FirebirdDatabase attendanceDatabase;
     std::unique_ptr<RostermillState> state;
     testing_support::ScriptedImportHost host;
     std::unique_ptr<ImportRun> run;
@@ -167,7 +168,7 @@ TEST_P(ImportOnEngineTest, RowsThereAlreadyArePassedOverAndCounted) {
         db->executeDirect("INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('00000003', 'OTHER')");
         db->executeDirect("INSERT INTO DEPARTMENTS (CODE, DESCRIPTION) VALUES ('7', 'EARLIER')");
     }
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     const auto& c = run->counts();
     EXPECT_EQ(c.rows, 5);
@@ -203,7 +204,7 @@ TEST_P(ImportOnEngineTest, EveryInsertRunsReadCommitted) {
                               "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION; END");
         }
     }
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     // Mode 2 is read committed (record version); a snapshot would be 1.
     EXPECT_EQ(rows("SELECT TABLE_NAME, ISOLATION_MODE, COUNT(*) FROM SEEN GROUP BY 1, 2 ORDER BY 1"),
               (HourwiseRows{{"BUTTON", "2", "2"}, {"DEPARTMENTS", "2", "2"}, {"EMP", "2", "2"}}));
@@ -234,7 +235,7 @@ TEST_P(ImportOnEngineTest, AValueTheTableRefusesEndsTheRun) {
     biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "1"}}});
     biostar->addUser({.userIdn = 2, .userId = "2", .name = "Bob", .departmentIdn = 9, .customFields = {{1, "2"}}});
     biostar->addUser({.userIdn = 3, .userId = "3", .name = "Cid", .departmentIdn = 3, .customFields = {{1, "3"}}});
-    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::AttendanceFailed)
+    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::AttendanceFailed)
         << "the run ended normally although a department was refused";
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("too long"), std::string::npos) << host.errors[0];
@@ -264,7 +265,7 @@ TEST_P(ImportOnEngineTest, AFullDiskEndsTheRunAndKeepsWhatWasCommitted) {
     } else {
         GTEST_SKIP() << "cannot mount a small disk for the server (" << disk.refusal() << ")";
     }
-    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::AttendanceFailed) << "the run ended normally on a full disk";
+    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::AttendanceFailed) << "the run ended normally on a full disk";
     const std::string message = host.errors.empty() ? std::string() : host.errors.front();
     EXPECT_NE(message.find(disk.mounted() ? "No space left on device" : "File too large"), std::string::npos)
         << message;
@@ -274,7 +275,7 @@ TEST_P(ImportOnEngineTest, AFullDiskEndsTheRunAndKeepsWhatWasCommitted) {
     // Room again: what the memo counts as added is what the database holds.
     disk.empty();
     if (limit) limit->lift();
-    Database2.Close();
+    attendanceDatabase.close();
     expectStoppedWithRowsKept(host, run->counts(), count("EMP"), count("BUTTON"), count("DEPARTMENTS"));
 }
 

@@ -6,8 +6,10 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/BioStarUserQuery.h"
 #include "rostermill/run/ImportLock.h"
+#include "platform/firebird/FirebirdDatabase.h"
 #include "rostermill/run/ImportRun.h"
 #include "rostermill/run/ImportValues.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
@@ -72,7 +74,7 @@ protected:
         biostar->addDepartment(3, "Sales");
         biostar->addDepartment(7, "Workshop");
         biostar->addDepartment(9, "Stores");
-        ADOConnection1.setConnectionString(biostar->connectionString());
+        bioStarConnection.setConnectionString(biostar->connectionString());
         state = std::make_unique<RostermillState>();
     }
 
@@ -85,8 +87,8 @@ protected:
     // Lock files stay in the temporary folder by design; the tests' own go with them.
     void TearDown() override {
         run.reset();
-        Database2.Close();
-        std::filesystem::remove(importLockPath(hourwisePath));
+        attendanceDatabase.close();
+        std::filesystem::remove(importLockPath(fixtures::attendanceLocation(hourwisePath)));
     }
 
     void addStandardUsers() {
@@ -117,12 +119,12 @@ protected:
         const std::string& firstArgument = "", Today today = [] { return kToday; }) {
         common::ProgramEnvironment environment{program.path(), iniPath(), hklm.path(), {}};
         if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
-        run = std::make_unique<ImportRun>(environment, std::move(today), *state, ADOConnection1, Database2, host);
+        run = std::make_unique<ImportRun>(environment, std::move(today), *state, bioStarConnection, attendanceDatabase, host);
         return *run;
     }
 
     HourwiseRows rows(const char* sql) {
-        Database2.Close();
+        attendanceDatabase.close();
         return fixtures::readHourwiseRows(hourwisePath, sql);
     }
 
@@ -131,8 +133,8 @@ protected:
     testing_support::TempDir data;
     std::string hourwisePath;
     std::unique_ptr<fixtures::BioStarDatabase> biostar;
-    platform::OdbcConnection ADOConnection1;
-    HourwiseDatabase Database2;
+    platform::OdbcConnection bioStarConnection;
+    platform::FirebirdDatabase attendanceDatabase;
     std::unique_ptr<RostermillState> state;
     testing_support::ScriptedImportHost host;
     std::unique_ptr<ImportRun> run;
@@ -140,7 +142,7 @@ protected:
 
 TEST_F(ImportRunTest, FullImportWithoutFilter) {
     addStandardUsers();
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     EXPECT_EQ(rows(kEmpColumns), (HourwiseRows{emp("123", "ANN LEE", "3"), emp("123456789", "BOB", "7"),
                                                emp("AB12", "CARL", "7"), emp("E5", "\xE9MILE CAF\xC3\xA9", "9")}));
@@ -166,8 +168,8 @@ TEST_F(ImportRunTest, FullImportWithoutFilter) {
     EXPECT_EQ(host.mergeStates, (std::vector<bool>{true}));
     EXPECT_EQ(host.cursorRestores, 1);
     EXPECT_EQ(host.windowCloses, 0);
-    EXPECT_FALSE(ADOConnection1.isOpen());
-    EXPECT_FALSE(Database2.Connected());
+    EXPECT_FALSE(bioStarConnection.isOpen());
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     EXPECT_EQ(tail(host.order, 15), closingSteps("information"));
     EXPECT_EQ(platform::IniFile(iniPath()).readString("System", "Employee Number Field Name", "?"), "sFieldValue1");
 }
@@ -175,13 +177,13 @@ TEST_F(ImportRunTest, FullImportWithoutFilter) {
 TEST_F(ImportRunTest, FilterKeepsOnlyTheChosenDepartments) {
     addStandardUsers();
     settings("3,Sales,7,Workshop,");
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_EQ(rows("SELECT EMP_NO, DEPARTMENT FROM EMP ORDER BY EMP_NO"),
               (HourwiseRows{{"123", "3"}, {"123456789", "7"}, {"AB12", "7"}}));
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}, {"7", "WORKSHOP"}}));
     EXPECT_EQ(host.memo[2], "Imported : 3");
-    EXPECT_EQ(state->ChosenCount, 2);
-    EXPECT_EQ(state->DepartmentList, "3,Sales,7,Workshop,");
+    EXPECT_EQ(state->chosenCount, 2);
+    EXPECT_EQ(state->departmentList, "3,Sales,7,Workshop,");
 }
 
 TEST_F(ImportRunTest, ExistingEmployeeStillGetsCardAndDepartmentAttempted) {
@@ -193,7 +195,7 @@ TEST_F(ImportRunTest, ExistingEmployeeStillGetsCardAndDepartmentAttempted) {
         db.executeDirect("INSERT INTO EMP (EMP_NO, NAME) VALUES ('123', 'EARLIER')");
         db.commit();
     }
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_EQ(rows("SELECT EMP_NO, NAME FROM EMP"), (HourwiseRows{{"123", "EARLIER"}}));
     EXPECT_EQ(rows(kButtonColumns), (HourwiseRows{{"00000123", "123", "2050-12-31"}}));
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"3", "SALES"}}));
@@ -212,7 +214,7 @@ TEST_F(ImportRunTest, ManyUsersOfOneDepartmentTryTheDepartmentEachTime) {
                           .departmentIdn = 7,
                           .customFields = {{1, std::to_string(100 + i)}}});
     }
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_EQ(rows(kDepartmentColumns), (HourwiseRows{{"7", "WORKSHOP"}}));
     EXPECT_EQ(run->counts().departmentsAdded, 1);
     EXPECT_EQ(run->counts().departmentsThere, 2);
@@ -220,7 +222,7 @@ TEST_F(ImportRunTest, ManyUsersOfOneDepartmentTryTheDepartmentEachTime) {
 }
 
 TEST_F(ImportRunTest, EmptyResultStillEndsNormally) {
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_EQ(host.progressMaximum, 0);
     EXPECT_EQ(host.labels, (std::vector<std::string>{"Records to process = 0"}));
     EXPECT_EQ(host.memo, finishedMemo(ImportCounts{}));
@@ -232,20 +234,20 @@ TEST_F(ImportRunTest, ChosenColumnHoldsTheEmployeeNumber) {
     biostar->addUser(
         {.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "wrong"}, {20, "x20"}}});
     settings("", "sFieldValue20");
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_EQ(rows("SELECT EMP_NO FROM EMP"), (HourwiseRows{{"X20"}}));
 }
 
 TEST_F(ImportRunTest, AutoClosesTheWindowWithoutABox) {
     addStandardUsers();
-    EXPECT_EQ(importRun("auto").run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun("auto").run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.informations.empty());
     EXPECT_EQ(host.windowCloses, 1);
     EXPECT_EQ(tail(host.order, 15), closingSteps("close"));
 }
 
 TEST_F(ImportRunTest, OtherFirstArgumentsAreInteractive) {
-    EXPECT_EQ(importRun("AUTOMATIC").run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun("AUTOMATIC").run(), common::RunOutcome::Completed);
     EXPECT_EQ(host.windowCloses, 0);
     EXPECT_EQ(host.informations.size(), 1u);
 }
@@ -263,11 +265,11 @@ TEST_P(ImportRunBadSettingsTest, RefusedBeforeAnyQueryWithOneBox) {
     const auto& row = GetParam();
     addStandardUsers();
     settings(row.departments, row.field);
-    EXPECT_EQ(importRun().run(), ImportOutcome::BadSettings);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::BadSettings);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find(std::string("\"") + row.named + "\""), std::string::npos) << host.errors[0];
-    EXPECT_FALSE(ADOConnection1.isOpen());
-    EXPECT_FALSE(Database2.Connected());
+    EXPECT_FALSE(bioStarConnection.isOpen());
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     EXPECT_TRUE(host.memo.empty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
     // The column name is still written back as read.
@@ -291,31 +293,31 @@ TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
         if (pump == 2) state->cancelRequested = true;
     };
     host.answers = {true};
-    EXPECT_EQ(importRun().run(), ImportOutcome::Cancelled);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Cancelled);
     EXPECT_EQ(host.questions, (std::vector<std::string>{"Cancel Import ?"}));
     EXPECT_EQ(host.progressPosition, 2);
     EXPECT_TRUE(host.memo.empty());
     EXPECT_TRUE(host.informations.empty());
     EXPECT_FALSE(host.closeButtonShown);
-    EXPECT_TRUE(ADOConnection1.isOpen());
-    EXPECT_TRUE(Database2.Connected());
+    EXPECT_TRUE(bioStarConnection.isOpen());
+    EXPECT_TRUE(attendanceDatabase.isOpen());
     // The database stays attached, so no other import may start on it meanwhile.
-    EXPECT_FALSE(takeImportLock(hourwisePath).held());
+    EXPECT_FALSE(takeImportLock(fixtures::attendanceLocation((hourwisePath))).held());
     EXPECT_FALSE(run->isRunning());
     // The request was answered: the next run does not ask again before Cancel is pressed.
     EXPECT_FALSE(state->cancelRequested);
-    EXPECT_EQ(run->run(), ImportOutcome::Completed);
+    EXPECT_EQ(run->run(), common::RunOutcome::Completed);
     EXPECT_EQ(host.questions.size(), 1u);
-    EXPECT_TRUE(takeImportLock(hourwisePath).held());
+    EXPECT_TRUE(takeImportLock(fixtures::attendanceLocation((hourwisePath))).held());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
 }
 
 // A Cancel pressed during a run that then ended another way (here BioStar could not be
 // opened) is not carried into the next run either.
 TEST_F(ImportRunTest, ARunThatEndsClearsACancelRequestItDidNotAsk) {
-    ADOConnection1.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
+    bioStarConnection.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
     state->cancelRequested = true;
-    EXPECT_EQ(importRun().run(), ImportOutcome::BioStarUnreachable);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::BioStarUnreachable);
     EXPECT_FALSE(state->cancelRequested);
     EXPECT_TRUE(host.questions.empty());
 }
@@ -342,7 +344,7 @@ TEST_F(ImportRunTest, EachEmployeeIsDatedTheDayItIsInserted) {
                             return clock;
                         })
                   .run(),
-              ImportOutcome::Completed);
+              common::RunOutcome::Completed);
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(rows("SELECT EMPLOYMENT_DATE, COUNT(*) FROM EMP GROUP BY 1 ORDER BY 1"),
               (HourwiseRows{{"2026-03-14", "2"}, {"2026-03-15", "2"}}));
@@ -363,14 +365,14 @@ TEST_P(ImportLockRefusalTest, AnotherImportOnTheSameDatabaseIsRefused) {
     addStandardUsers();
     const std::string folder = GetParam().folder(data.path());
     testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = folder, .name = "HW.FDB"});
-    const platform::FileLock other = takeImportLock(hourwisePath);
+    const platform::FileLock other = takeImportLock(fixtures::attendanceLocation((hourwisePath)));
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::Busy);
+    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::Locked);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("\"" + folder + "HW.FDB\""), std::string::npos) << host.errors[0];
     EXPECT_NE(host.errors[0].find("Rostermill, process " + std::to_string(::getpid())), std::string::npos)
         << host.errors[0];
-    EXPECT_FALSE(Database2.Connected());
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     EXPECT_TRUE(host.memo.empty());
     EXPECT_EQ(host.windowCloses, 0);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"0"}}));
@@ -393,13 +395,13 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ImportLockRefusalTest,
 
 TEST_F(ImportRunTest, AnotherDatabaseIsNotHeldUp) {
     addStandardUsers();
-    const platform::FileLock other = takeImportLock(data.file("OTHER.FDB"));
+    const platform::FileLock other = takeImportLock(fixtures::attendanceLocation(data.file("OTHER.FDB")));
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     // A finished run lets go of its lock with the database.
-    EXPECT_TRUE(takeImportLock(hourwisePath).held());
-    std::filesystem::remove(importLockPath(data.file("OTHER.FDB")));
+    EXPECT_TRUE(takeImportLock(fixtures::attendanceLocation((hourwisePath))).held());
+    std::filesystem::remove(importLockPath(fixtures::attendanceLocation(data.file("OTHER.FDB"))));
 }
 
 TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
@@ -407,7 +409,7 @@ TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
     host.onPump = [&](int pump) {
         if (pump == 1) state->cancelRequested = true;
     };
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_EQ(host.questions.size(), 1u);
     EXPECT_FALSE(state->cancelRequested);
     EXPECT_EQ(host.memo[2], "Imported : 5");
@@ -416,7 +418,7 @@ TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
 TEST_F(ImportRunTest, ASecondRunWhileOneRunsIsRefused) {
     addStandardUsers();
     ImportRun& importer = importRun();
-    std::vector<ImportOutcome> inner;
+    std::vector<common::RunOutcome> inner;
     std::vector<bool> running;
     host.onPump = [&](int pump) {
         if (pump == 1) {
@@ -424,8 +426,8 @@ TEST_F(ImportRunTest, ASecondRunWhileOneRunsIsRefused) {
             inner.push_back(importer.run());
         }
     };
-    EXPECT_EQ(importer.run(), ImportOutcome::Completed);
-    EXPECT_EQ(inner, (std::vector<ImportOutcome>{ImportOutcome::Refused}));
+    EXPECT_EQ(importer.run(), common::RunOutcome::Completed);
+    EXPECT_EQ(inner, (std::vector<common::RunOutcome>{common::RunOutcome::Refused}));
     EXPECT_EQ(running, (std::vector<bool>{true}));
     EXPECT_FALSE(importer.isRunning());
     EXPECT_EQ(host.memo, finishedMemo(importer.counts()));
@@ -434,8 +436,8 @@ TEST_F(ImportRunTest, ASecondRunWhileOneRunsIsRefused) {
 
 TEST_F(ImportRunTest, ASecondNormalRunInsertsNothingNewAndReportsAgain) {
     addStandardUsers();
-    EXPECT_EQ(importRun().run(), ImportOutcome::Completed);
-    EXPECT_EQ(run->run(), ImportOutcome::Completed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
+    EXPECT_EQ(run->run(), common::RunOutcome::Completed);
     // Every insert of the second run finds its row there already.
     const ImportCounts& again = run->counts();
     EXPECT_EQ(again.employeesAdded + again.cardsAdded + again.departmentsAdded, 0);
@@ -449,23 +451,23 @@ TEST_F(ImportRunTest, ASecondNormalRunInsertsNothingNewAndReportsAgain) {
 }
 
 TEST_F(ImportRunTest, BioStarThatDoesNotOpenShowsOneBoxAndLeavesTheAttendanceDatabaseAlone) {
-    ADOConnection1.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
-    EXPECT_EQ(importRun().run(), ImportOutcome::BioStarUnreachable);
+    bioStarConnection.setConnectionString("Driver=NoSuchDriver;Database=" + data.file("x.db") + ";");
+    EXPECT_EQ(importRun().run(), common::RunOutcome::BioStarUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("Error opening database [", 0), 0u) << host.errors[0];
-    EXPECT_FALSE(Database2.Connected());
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     EXPECT_TRUE(host.labels.empty());
 }
 
 TEST_F(ImportRunTest, AttendanceDatabaseThatDoesNotOpenLeavesBioStarOpen) {
     addStandardUsers();
     testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = data.path(), .name = "MISSING.FDB"});
-    EXPECT_EQ(importRun().run(), ImportOutcome::AttendanceUnreachable);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::AttendanceUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("MISSING.FDB"), std::string::npos) << host.errors[0];
-    std::filesystem::remove(importLockPath(data.file("MISSING.FDB")));
-    EXPECT_TRUE(ADOConnection1.isOpen());
-    EXPECT_FALSE(Database2.Connected());
+    std::filesystem::remove(importLockPath(fixtures::attendanceLocation(data.file("MISSING.FDB"))));
+    EXPECT_TRUE(bioStarConnection.isOpen());
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     EXPECT_TRUE(host.memo.empty());
 }
 
@@ -478,7 +480,7 @@ TEST_F(ImportRunTest, AttendanceTableWithoutTheUpdateColumnsStopsBeforeAnyInsert
         db.executeDirect("ALTER TABLE EMP DROP ID_NUMBER");
         db.commit();
     }
-    EXPECT_EQ(importRun().run(), ImportOutcome::AttendanceFailed);
+    EXPECT_EQ(importRun().run(), common::RunOutcome::AttendanceFailed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("ID_NUMBER"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run->isRunning());
@@ -559,7 +561,7 @@ TEST_P(ImportRunOn, TextsReachTheAttendanceDatabaseByteForByte) {
     }
     biostar->addUsers(users);
 
-    ASSERT_EQ(importRun().run(), ImportOutcome::Completed) << (host.errors.empty() ? "" : host.errors[0]);
+    ASSERT_EQ(importRun().run(), common::RunOutcome::Completed) << (host.errors.empty() ? "" : host.errors[0]);
     EXPECT_EQ(run->counts().rows, static_cast<std::int64_t>(std::size(kImportTexts)));
 
     const HourwiseRows employees = rows("SELECT DEPARTMENT, EMP_NO, NAME FROM EMP");
@@ -624,7 +626,7 @@ TEST_P(ImportRunFileMishapTest, TheRunStopsAndSaysWhatHappened) {
     host.onPump = [&](int pump) {
         if (pump == 3) GetParam().mishap(hourwisePath);
     };
-    EXPECT_EQ(importRun("AUTO").run(), ImportOutcome::AttendanceFailed);
+    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::AttendanceFailed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find(GetParam().says), std::string::npos) << host.errors[0];
     EXPECT_NE(host.errors[0].find(hourwisePath), std::string::npos) << host.errors[0];
@@ -646,8 +648,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BioStarUserQueryTest, LinesWithAndWithoutFilter) {
     auto chosen = std::make_unique<DepartmentTable>();
-    (*chosen)[0].Code = "12";
-    (*chosen)[1].Code = "7";
+    (*chosen)[0].code = "12";
+    (*chosen)[1].code = "7";
     const std::vector<std::string> head{"SELECT U.nUserIdn, U.sUserName,U.nDepartmentIdn,D.sName,sFieldValue3",
                                         "FROM TB_USER U",
                                         "INNER JOIN TB_USER_DEPT D ON U.nDepartmentIdn = D.nDepartmentIdn",

@@ -17,11 +17,11 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 namespace {
 
 Pairs parse(RostermillState& state, const std::string& text) {
-    SplitList(state.ListPieces, state.PieceCount, text, ',');
-    PairDepartments(state.ChosenDepartments, 999, state.ChosenCount, state.ListPieces, 999, state.PieceCount);
+    splitList(state.listPieces, state.pieceCount, text, ',');
+    pairDepartments(state.chosenDepartments, 999, state.chosenCount, state.listPieces, 999, state.pieceCount);
     Pairs pairs;
-    for (int i = 0; i < state.ChosenCount; ++i) {
-        pairs.emplace_back(state.ChosenDepartments[i].Code, state.ChosenDepartments[i].Name);
+    for (int i = 0; i < state.chosenCount; ++i) {
+        pairs.emplace_back(state.chosenDepartments[i].code, state.chosenDepartments[i].name);
     }
     return pairs;
 }
@@ -40,7 +40,7 @@ TEST_P(DepartmentListTest, SplitsAndPairs) {
     auto state = std::make_unique<RostermillState>();
     const std::string before = row.text;
     EXPECT_EQ(parse(*state, row.text), row.pairs);
-    EXPECT_EQ(state->PieceCount, row.pieces);
+    EXPECT_EQ(state->pieceCount, row.pieces);
     EXPECT_EQ(row.text, before);
 }
 
@@ -62,14 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Names go out plain unless a "," needs the second form, and every one comes back as it was.
 TEST(DepartmentListStore, NamesWithCommaOrPercentSurviveARoundTrip) {
     auto state = std::make_unique<RostermillState>();
-    DepartmentTable& records = state->AvailableDepartments;
+    DepartmentTable& records = state->availableDepartments;
     records[0] = {"3", "Sales", 0};
     records[1] = {"9", "Sales, North", 0};
     records[2] = {"12", "100% Quality", 0};
     records[3] = {"4", "", 0};
     records[4] = {"5", "50%2C off", 0};
     records[5] = {"6", "100%, all", 0};
-    const std::string text = BuildDepartmentList(records, 6);
+    const std::string text = buildDepartmentList(records, 6);
     EXPECT_EQ(text, "3,Sales,%9,Sales%2C North,12,100% Quality,4,,5,50%2C off,%6,100%25%2C all,");
     EXPECT_EQ(parse(*state, text), (Pairs{{"3", "Sales"},
                                           {"9", "Sales, North"},
@@ -89,32 +89,32 @@ TEST(DepartmentListStore, PlainNamesAreWrittenAsBefore) {
     DepartmentTable records;
     records[0] = {"3", "Sales", 0};
     records[1] = {"7", "Workshop", 0};
-    EXPECT_EQ(BuildDepartmentList(records, 2), "3,Sales,7,Workshop,");
-    EXPECT_EQ(BuildDepartmentList(records, 0), "");
+    EXPECT_EQ(buildDepartmentList(records, 2), "3,Sales,7,Workshop,");
+    EXPECT_EQ(buildDepartmentList(records, 0), "");
 }
 
 TEST(DepartmentListLimits, PiecesBeyondTheTableAreDropped) {
     auto state = std::make_unique<RostermillState>();
     std::string text;
     for (int i = 0; i < 1003; ++i) text += std::to_string(i) + ",";
-    SplitList(state->ListPieces, state->PieceCount, text, ',');
-    EXPECT_EQ(state->PieceCount, 1000);
-    EXPECT_EQ(state->ListPieces[999], "999");
-    PairDepartments(state->ChosenDepartments, 999, state->ChosenCount, state->ListPieces, 999, state->PieceCount);
-    EXPECT_EQ(state->ChosenCount, 500);
-    EXPECT_EQ(state->ChosenDepartments[499].Code, "998");
-    EXPECT_EQ(state->ChosenDepartments[499].Name, "999");
+    splitList(state->listPieces, state->pieceCount, text, ',');
+    EXPECT_EQ(state->pieceCount, 1000);
+    EXPECT_EQ(state->listPieces[999], "999");
+    pairDepartments(state->chosenDepartments, 999, state->chosenCount, state->listPieces, 999, state->pieceCount);
+    EXPECT_EQ(state->chosenCount, 500);
+    EXPECT_EQ(state->chosenDepartments[499].code, "998");
+    EXPECT_EQ(state->chosenDepartments[499].name, "999");
 }
 
 TEST(DepartmentListLimits, EarlierEntriesAreEmptiedFirst) {
     auto state = std::make_unique<RostermillState>();
     parse(*state, "3,Sales,7,Workshop,8,Stores,");
-    state->ChosenDepartments[2].ListIndex = 5;
+    state->chosenDepartments[2].listIndex = 5;
     EXPECT_EQ(parse(*state, "1,One,"), (Pairs{{"1", "One"}}));
-    EXPECT_EQ(state->PieceCount, 2);
-    EXPECT_EQ(state->ListPieces[2], "");
-    EXPECT_EQ(state->ChosenDepartments[1].Code, "");
-    EXPECT_EQ(state->ChosenDepartments[2].ListIndex, 0);
+    EXPECT_EQ(state->pieceCount, 2);
+    EXPECT_EQ(state->listPieces[2], "");
+    EXPECT_EQ(state->chosenDepartments[1].code, "");
+    EXPECT_EQ(state->chosenDepartments[2].listIndex, 0);
 }
 
 TEST(ImportSettingsFile, NoFileGivesDefaultsAndTheRunWritesTheColumnBack) {

@@ -4,9 +4,10 @@
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcConnection.h"
-#include "rostermill/run/HourwiseConnection.h"
+#include "rostermill/run/AttendanceConnection.h"
 #include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportRun.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
@@ -65,9 +66,9 @@ protected:
     }
 
     void TearDown() override {
-        Database2.Close();
+        attendanceDatabase.close();
         // Lock files stay in the temporary folder by design; the tests' own go with them.
-        if (!databasePath.empty()) std::filesystem::remove(importLockPath("localhost:" + databasePath));
+        if (!databasePath.empty()) std::filesystem::remove(importLockPath(fixtures::attendanceLocation("localhost:" + databasePath)));
         if (userCreated) {
             try {
                 asSysdba({"DROP USER " + user});
@@ -106,23 +107,23 @@ protected:
     testing_support::TempDir hklm;
     testing_support::TempDir data;
     std::string databasePath;
-    HourwiseDatabase Database2;
+    platform::FirebirdDatabase attendanceDatabase;
     testing_support::ScriptedImportHost host;
 };
 
 TEST_F(LoopbackServerTest, RightPasswordOpensOverTcpIp) {
     store(password);
-    ASSERT_TRUE(ConnectDatabase(Database2, {program.path(), hklm.path()}, host))
-        << (host.errors.empty() ? "" : host.errors[0]);
-    EXPECT_EQ(Database2.paramValue("SERVER NAME"), "localhost:" + databasePath);
-    EXPECT_EQ(Database2.connection().queryText("SELECT CURRENT_USER FROM RDB$DATABASE"), user);
+    const AttendanceLocation location = loadAttendanceLocation(program.path(), hklm.path(), host);
+    EXPECT_EQ(location.service(), "localhost:" + databasePath);
+    ASSERT_TRUE(connectDatabase(attendanceDatabase, location, host)) << (host.errors.empty() ? "" : host.errors[0]);
+    EXPECT_EQ(attendanceDatabase.queryText("SELECT CURRENT_USER FROM RDB$DATABASE"), user);
     EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(LoopbackServerTest, WrongPasswordGivesOneBoxWithTheServersMessage) {
     store(password + "x");
-    EXPECT_FALSE(ConnectDatabase(Database2, {program.path(), hklm.path()}, host));
-    EXPECT_FALSE(Database2.Connected());
+    EXPECT_FALSE(connectDatabase(attendanceDatabase, loadAttendanceLocation(program.path(), hklm.path(), host), host));
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("Error opening database [", 0), 0u) << host.errors[0];
     EXPECT_NE(host.errors[0].find("user name and password are not defined"), std::string::npos) << host.errors[0];
@@ -134,12 +135,12 @@ TEST_F(LoopbackServerTest, ImportRunsOverTcpIp) {
     fixtures::BioStarFixture biostar(data.file("BioStar.db"));
     biostar.addDepartment(3, "Sales");
     biostar.addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "42"}}});
-    platform::OdbcConnection ADOConnection1(biostar.connectionString());
+    platform::OdbcConnection bioStarConnection(biostar.connectionString());
     auto state = std::make_unique<RostermillState>();
     ImportRun run(
         common::ProgramEnvironment{program.path(), program.file("Rostermill.INI"), hklm.path(), {"AUTO"}},
-        [] { return std::chrono::year{2026} / 1 / 2; }, *state, ADOConnection1, Database2, host);
-    EXPECT_EQ(run.run(), ImportOutcome::Completed);
+        [] { return std::chrono::year{2026} / 1 / 2; }, *state, bioStarConnection, attendanceDatabase, host);
+    EXPECT_EQ(run.run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     platform::FirebirdDatabase check;
     check.open({.service = "localhost:" + databasePath, .user = "SYSDBA", .password = sysdba});
@@ -165,16 +166,16 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
                          .departmentIdn = 3,
                          .customFields = {{1, std::to_string(40 + i)}}});
     }
-    platform::OdbcConnection ADOConnection1(biostar.connectionString());
+    platform::OdbcConnection bioStarConnection(biostar.connectionString());
     auto state = std::make_unique<RostermillState>();
     ImportRun run(
         common::ProgramEnvironment{program.path(), program.file("Rostermill.INI"), hklm.path(), {}},
-        [] { return std::chrono::year{2026} / 1 / 2; }, *state, ADOConnection1, Database2, host);
+        [] { return std::chrono::year{2026} / 1 / 2; }, *state, bioStarConnection, attendanceDatabase, host);
     const std::string service = "localhost:" + databasePath;
     host.onPump = [&](int pump) {
         if (pump == 2) forceShutdown(service, sysdba, false);
     };
-    EXPECT_EQ(run.run(), ImportOutcome::AttendanceFailed) << "the run ended normally on a database that was shut down";
+    EXPECT_EQ(run.run(), common::RunOutcome::AttendanceFailed) << "the run ended normally on a database that was shut down";
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("shutdown"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run.isRunning());
@@ -184,9 +185,9 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     EXPECT_EQ(std::vector<std::string>(host.memo.begin() + 2, host.memo.end()), summaryLines(run.counts()));
     EXPECT_EQ(run.counts().employeesAdded, 1);
     EXPECT_TRUE(host.informations.empty());
-    EXPECT_FALSE(Database2.isAlive());
-    Database2.Close();  // must let go without talking to the server
-    EXPECT_FALSE(Database2.Connected());
+    EXPECT_FALSE(attendanceDatabase.isAlive());
+    attendanceDatabase.close();  // must let go without talking to the server
+    EXPECT_FALSE(attendanceDatabase.isOpen());
     forceShutdown(service, sysdba, true);
     platform::FirebirdDatabase check;
     check.open({.service = service, .user = "SYSDBA", .password = sysdba});

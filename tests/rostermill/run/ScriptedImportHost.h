@@ -34,7 +34,7 @@ public:
         memo.push_back(line);
         order.push_back("memo");
     }
-    void setMergeEnabled(bool enabled) override { mergeStates.push_back(enabled); }
+    void setStartEnabled(bool enabled) override { mergeStates.push_back(enabled); }
     void showCloseButton() override { closeButtonShown = true; }
     void restoreCursor() override { ++cursorRestores; }
     void processEvents() override {

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "rostermill/windows/BioStarDepartments.h"
+#include "rostermill/windows/DepartmentSelectionDialog.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
 #include "tests/support/EventWaiting.h"
 
-using rostermill::TfrmDepartmentSelection;
+using rostermill::DepartmentSelectionDialog;
 using rostermill_test::MainWindowFixture;
 
 namespace {
@@ -35,14 +35,14 @@ protected:
         platform::IniFile(iniPath()).writeString("Departments", "Department names", text);
     }
     // Runs the command; the dialog, once shown, is noted and closed with Save or Cancel.
-    SeenLists choose(bool save, const std::function<void(TfrmDepartmentSelection*)>& act = {}) {
+    SeenLists choose(bool save, const std::function<void(DepartmentSelectionDialog*)>& act = {}) {
         SeenLists seen;
-        testing_support::whenShown<TfrmDepartmentSelection>([&](TfrmDepartmentSelection* dialog) {
-            seen = {texts(dialog->srcList), texts(dialog->dstList)};
+        testing_support::whenShown<DepartmentSelectionDialog>([&](DepartmentSelectionDialog* dialog) {
+            seen = {texts(dialog->availableList), texts(dialog->chosenList)};
             if (act) act(dialog);
-            (save ? dialog->SpeedButton1 : dialog->SpeedButton2)->click();
+            (save ? dialog->saveButton : dialog->cancelButton)->click();
         });
-        window->DEPARTMENTS1->trigger();
+        window->departmentsAction->trigger();
         return seen;
     }
 };
@@ -54,7 +54,7 @@ TEST_F(DepartmentsCommand, NoStoredChoiceOffersEveryDepartmentAndWritesTheKey) {
     EXPECT_EQ(seen.available, (std::vector<std::string>{"Sales", "Stores", "Workshop"}));
     EXPECT_TRUE(seen.chosen.empty());
     EXPECT_EQ(storedDepartments(), "") << "the key exists after the command, even on Cancel";
-    EXPECT_FALSE(window->ADOConnection1.isOpen()) << "closed at the command's end";
+    EXPECT_FALSE(window->bioStarConnection.isOpen()) << "closed at the command's end";
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -67,14 +67,14 @@ TEST_F(DepartmentsCommand, RenamedAndDeletedDepartmentsDroppedOnSave) {
     EXPECT_EQ(seen.available, std::vector<std::string>{"Workshop North"});
     EXPECT_EQ(seen.chosen, (std::vector<std::string>{"Sales", "Stores"})) << "stored twice, shown once";
     EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,");
-    EXPECT_EQ(window->state().DepartmentList, "3,Sales,9,Stores,");
+    EXPECT_EQ(window->state().departmentList, "3,Sales,9,Stores,");
 }
 
 TEST_F(DepartmentsCommand, CancelKeepsTheStoredList) {
     storeConnectionString();
     storeChoice("7,Workshop,12,Gone,");
     open();
-    const auto seen = choose(false, [](TfrmDepartmentSelection* dialog) { dialog->IncAllBtn1->click(); });
+    const auto seen = choose(false, [](DepartmentSelectionDialog* dialog) { dialog->includeAllButton->click(); });
     EXPECT_EQ(seen.chosen, std::vector<std::string>{"Workshop"});
     EXPECT_EQ(storedDepartments(), "7,Workshop,12,Gone,");
 }
@@ -85,9 +85,9 @@ TEST_F(DepartmentsCommand, SaveStoresAlphabeticalOrderAndAnEmptyChoiceAsEmptyTex
     open();
     choose(true);
     EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,");
-    choose(true, [](TfrmDepartmentSelection* dialog) {
-        dialog->ExcludeBtn1Click();
-        dialog->ExAllBtn1Click();
+    choose(true, [](DepartmentSelectionDialog* dialog) {
+        dialog->excludeClicked();
+        dialog->excludeAllClicked();
     });
     EXPECT_EQ(storedDepartments(), "");
 }
@@ -97,9 +97,9 @@ TEST_F(DepartmentsCommand, TwoDepartmentsOfOneNameKeepTheirCodes) {
     storeConnectionString();
     storeChoice("11,Stores,");
     open();
-    const auto seen = choose(true, [](TfrmDepartmentSelection* dialog) {
-        dialog->srcList->item(1)->setSelected(true);  // Sales, Stores(9), Workshop: the other Stores
-        dialog->IncludeBtn1->click();
+    const auto seen = choose(true, [](DepartmentSelectionDialog* dialog) {
+        dialog->availableList->item(1)->setSelected(true);  // Sales, Stores(9), Workshop: the other Stores
+        dialog->includeButton->click();
     });
     EXPECT_EQ(seen.available, (std::vector<std::string>{"Sales", "Stores", "Workshop"}));
     EXPECT_EQ(seen.chosen, std::vector<std::string>{"Stores"});
@@ -124,9 +124,9 @@ TEST_F(DepartmentsCommand, AnAutoStartFallingDueWhileTheDialogIsOpenWaitsForIt) 
     addUsers();
     open({"AUTO"});
     bool ranWhileOpen = true;
-    choose(false, [&](TfrmDepartmentSelection*) {
+    choose(false, [&](DepartmentSelectionDialog*) {
         testing_support::waitUntil([] { return false; }, 1600);  // the start timer ticks meanwhile
-        ranWhileOpen = window->runInProgress() || !window->Memo1->toPlainText().isEmpty();
+        ranWhileOpen = window->runInProgress() || !window->logMemo->toPlainText().isEmpty();
     });
     EXPECT_FALSE(ranWhileOpen);
     EXPECT_TRUE(testing_support::waitUntil([&] { return closedCount > 0; }))
@@ -137,7 +137,7 @@ TEST_F(DepartmentsCommand, AnAutoStartFallingDueWhileTheDialogIsOpenWaitsForIt) 
 TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
     ASSERT_TRUE(common::writeConnectionString(registryRoot, "Driver=NoSuchDriver;Database=x;"));
     open();
-    window->DEPARTMENTS1->trigger();
+    window->departmentsAction->trigger();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, testing_support::BoxKind::Error);
     EXPECT_EQ(boxes.shown().front().text.rfind("Error opening database [", 0), 0u) << boxes.shown().front().text;
@@ -164,13 +164,13 @@ TEST_F(DepartmentsCommand, ASaveThatCannotWriteIsShownAndKeepsTheDialogOpen) {
     open();
     bool stayedOpen = false;
     std::vector<std::string> chosenAfterFailure;
-    choose(true, [&](TfrmDepartmentSelection* dialog) {
-        dialog->IncAllBtn1->click();
+    choose(true, [&](DepartmentSelectionDialog* dialog) {
+        dialog->includeAllButton->click();
         std::filesystem::remove(iniPath());
         std::filesystem::create_directory(iniPath());
-        dialog->SpeedButton1->click();
+        dialog->saveButton->click();
         stayedOpen = dialog->isVisible();
-        chosenAfterFailure = texts(dialog->dstList);
+        chosenAfterFailure = texts(dialog->chosenList);
         std::filesystem::remove(iniPath());
     });
     EXPECT_TRUE(stayedOpen);
@@ -178,7 +178,7 @@ TEST_F(DepartmentsCommand, ASaveThatCannotWriteIsShownAndKeepsTheDialogOpen) {
     ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
     EXPECT_NE(boxes.texts(testing_support::BoxKind::Error).front().find(iniPath()), std::string::npos);
     EXPECT_EQ(storedDepartments(), "3,Sales,9,Stores,7,Workshop,");
-    EXPECT_EQ(window->state().DepartmentList, "3,Sales,9,Stores,7,Workshop,");
+    EXPECT_EQ(window->state().departmentList, "3,Sales,9,Stores,7,Workshop,");
 }
 
 }  // namespace

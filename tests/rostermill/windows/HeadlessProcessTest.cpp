@@ -3,6 +3,7 @@
 // standard error.
 #include "platform/FileLock.h"
 #include "rostermill/run/ImportLock.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/rostermill/windows/RostermillDeployment.h"
 #include "tests/support/TempDir.h"
 
@@ -57,7 +58,7 @@ const HeadlessCase kCases[] = {
      "ended early: the attendance database cannot be opened (exit status 4)"},
     {"AnotherImportHoldsTheDatabase",
      [](RostermillDeployment& d) {
-         heldLock = platform::FileLock::tryAcquire(rostermill::importLockPath(d.databasePath()), "Rostermill");
+         heldLock = platform::FileLock::tryAcquire(rostermill::importLockPath(fixtures::attendanceLocation(d.databasePath())), "Rostermill");
      },
      6, "is in use by another import"},
 };

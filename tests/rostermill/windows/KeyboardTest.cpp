@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/odbc/OdbcConnection.h"
-#include "rostermill/windows/BioStarCustomField.h"
-#include "rostermill/windows/BioStarDepartments.h"
-#include "rostermill/windows/DatabaseConfiguration.h"
+#include "rostermill/windows/EmployeeNumberFieldDialog.h"
+#include "rostermill/windows/DepartmentSelectionDialog.h"
+#include "rostermill/windows/DatabaseSetupDialog.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
 #include "tests/support/EventWaiting.h"
 #include "tests/support/OnScreen.h"
@@ -41,7 +41,7 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 class Keyboard : public MainWindowFixture {
 public:
-    rostermill::Tmain_frm& openMainWindow() {
+    rostermill::MainWindow& openMainWindow() {
         storeConnectionString();
         auto& window = open();
         EXPECT_TRUE(testing_support::activate(&window));
@@ -51,11 +51,11 @@ public:
 
 TEST_F(Keyboard, MenuEntriesHaveMnemonicsThatAreNoneOfTheButtons) {
     auto& window = openMainWindow();
-    EXPECT_EQ(window.Setup1->title(), "&Setup");
+    EXPECT_EQ(window.setupMenu->title(), "&Setup");
     std::vector<std::string> entries;
-    for (QAction* action : window.Setup1->actions()) entries.push_back(action->text().toStdString());
+    for (QAction* action : window.setupMenu->actions()) entries.push_back(action->text().toStdString());
     EXPECT_EQ(entries, (std::vector<std::string>{"&Database", "De&partments", "&Employee Number Field"}));
-    for (QToolButton* button : {window.SpeedButton1, window.SpeedButton2})
+    for (QToolButton* button : {window.mergeButton, window.cancelButton})
         EXPECT_NE(button->text().at(button->text().indexOf('&') + 1).toLower(), 's');
 }
 
@@ -74,15 +74,15 @@ TEST_P(KeyboardMenu, ReachesTheDatabaseSetup) {
     auto& window = openMainWindow();
     press(GetParam().key, GetParam().modifiers);
     if (!GetParam().opensTheMenu) {
-        EXPECT_EQ(window.menuBar()->activeAction(), window.Setup1->menuAction());
+        EXPECT_EQ(window.menuBar()->activeAction(), window.setupMenu->menuAction());
         EXPECT_TRUE(window.menuBar()->hasFocus());
         press(Qt::Key_Down);
     }
-    ASSERT_EQ(QApplication::activePopupWidget(), window.Setup1);
+    ASSERT_EQ(QApplication::activePopupWidget(), window.setupMenu);
     bool databaseSetupShown = false;
-    testing_support::whenShown<rostermill::TfrmDatabaseConfig>([&](rostermill::TfrmDatabaseConfig* dialog) {
+    testing_support::whenShown<rostermill::DatabaseSetupDialog>([&](rostermill::DatabaseSetupDialog* dialog) {
         databaseSetupShown = true;
-        dialog->BitBtn2Click();
+        dialog->cancelClicked();
     });
     press(Qt::Key_D);
     EXPECT_TRUE(testing_support::waitUntil([&] { return databaseSetupShown; }));
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardMenu,
 
 TEST_F(Keyboard, TheMainWindowsButtonsShowFocus) {
     auto& window = openMainWindow();
-    for (QAbstractButton* button : std::vector<QAbstractButton*>{window.SpeedButton1, window.SpeedButton2})
+    for (QAbstractButton* button : std::vector<QAbstractButton*>{window.mergeButton, window.cancelButton})
         EXPECT_TRUE(testing_support::showsFocus(button)) << button->objectName().toStdString();
 }
 
@@ -117,7 +117,7 @@ class KeyboardDialog : public Keyboard, public ::testing::WithParamInterface<Dia
 public:
     static std::unique_ptr<QDialog> databaseSetup(KeyboardDialog& test) {
         test.connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
-        return std::make_unique<rostermill::TfrmDatabaseConfig>(
+        return std::make_unique<rostermill::DatabaseSetupDialog>(
             test.connection, test.registryRoot, test.boxes,
             [](QWidget*, const std::string& initial) { return initial; }, nullptr);
     }
@@ -125,11 +125,11 @@ public:
         test.available[0] = {"3", "Sales", 0};
         test.available[1] = {"7", "Workshop", 0};
         test.chosen[0] = {"7", "Workshop", 0};
-        return std::make_unique<rostermill::TfrmDepartmentSelection>(test.available, test.chosen, test.list,
+        return std::make_unique<rostermill::DepartmentSelectionDialog>(test.available, test.chosen, test.list,
                                                                      test.boxes);
     }
     static std::unique_ptr<QDialog> employeeNumberField(KeyboardDialog& test) {
-        auto dialog = std::make_unique<rostermill::TfrmCustomFieldSelection>(test.iniPath(), test.boxes);
+        auto dialog = std::make_unique<rostermill::EmployeeNumberFieldDialog>(test.iniPath(), test.boxes);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         return dialog;
     }
@@ -156,14 +156,13 @@ TEST_P(KeyboardDialog, StartsInTheFirstFieldTabsInOrderAndEveryButtonShowsFocus)
 INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardDialog,
                          ::testing::Values(DialogCase{"DatabaseSetup",
                                                       &KeyboardDialog::databaseSetup,
-                                                      {"edConnectionString", "Button1", "BitBtn1", "BitBtn2"}},
+                                                      {"connectionStringEdit", "buildConnectionStringButton", "saveButton", "cancelButton"}},
                                            DialogCase{"Departments",
                                                       &KeyboardDialog::departments,
-                                                      {"srcList", "IncAllBtn1", "IncludeBtn1", "dstList",
-                                                       "SpeedButton1", "SpeedButton2"}},
+                                                      {"availableList", "includeAllButton", "includeButton", "chosenList", "saveButton", "cancelButton"}},
                                            DialogCase{"EmployeeNumberField",
                                                       &KeyboardDialog::employeeNumberField,
-                                                      {"cbbCustomField", "SpeedButton1", "SpeedButton2"}}),
+                                                      {"employeeFieldList", "saveButton", "cancelButton"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

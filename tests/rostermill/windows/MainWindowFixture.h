@@ -18,7 +18,8 @@
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "rostermill/run/ImportLock.h"
-#include "rostermill/windows/RostermillMain.h"
+#include "rostermill/windows/MainWindow.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
@@ -45,7 +46,7 @@ protected:
     void TearDown() override {
         window.reset();
         // Lock files stay in the temporary folder by design; the tests' own go with them.
-        std::filesystem::remove(rostermill::importLockPath(hourwisePath));
+        std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(hourwisePath)));
         // Dialogs and boxes a failed test may have left behind.
         while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     }
@@ -87,14 +88,14 @@ protected:
         return e;
     }
 
-    // Makes and shows the window; waits until its FormShow has run (the caption is set).
-    rostermill::Tmain_frm& open(std::vector<std::string> arguments = {}) {
-        window = std::make_unique<rostermill::Tmain_frm>(environment(std::move(arguments)));
-        QObject::connect(window.get(), &rostermill::Tmain_frm::closed, [this] { closedCount++; });
+    // Makes and shows the window; waits until its firstShown has run (the caption is set).
+    rostermill::MainWindow& open(std::vector<std::string> arguments = {}) {
+        window = std::make_unique<rostermill::MainWindow>(environment(std::move(arguments)));
+        QObject::connect(window.get(), &rostermill::MainWindow::closed, [this] { closedCount++; });
         window->show();
         EXPECT_TRUE(testing_support::waitUntil([this] {
             return window->windowTitle() == "BioStar MSSQL -> Hourwise Rerodidi";
-        })) << "FormShow did not finish";
+        })) << "firstShown did not finish";
         return *window;
     }
 
@@ -103,7 +104,7 @@ protected:
         return platform::IniFile(iniPath()).readString("Departments", "Department names", "<missing>");
     }
     fixtures::HourwiseRows rows(const char* sql) {
-        if (window) window->Database2.Close();
+        if (window) window->attendanceDatabase.close();
         return fixtures::readHourwiseRows(hourwisePath, sql);
     }
 
@@ -116,7 +117,7 @@ protected:
     int builderCalls = 0;
     std::string builderAnswer;
     int closedCount = 0;
-    std::unique_ptr<rostermill::Tmain_frm> window;
+    std::unique_ptr<rostermill::MainWindow> window;
 };
 
 }  // namespace rostermill_test

@@ -6,6 +6,7 @@
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "rostermill/run/ImportLock.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/fixtures/HourwiseStore.h"
@@ -47,7 +48,7 @@ public:
     }
 
     // The import lock a run left in the temporary folder (kept there by design) goes too.
-    ~RostermillDeployment() { std::filesystem::remove(rostermill::importLockPath(databasePath())); }
+    ~RostermillDeployment() { std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(databasePath()))); }
 
     const std::string& folder() const { return folder_; }
     std::string settingsPath() const { return folder_ + "Rostermill.INI"; }

@@ -1,0 +1,36 @@
+#pragma once
+// What a run of either program needs from whatever shows it: a main window, a command-line
+// program, or a test's scripted host. Each program's host adds what only its run needs
+// (clockferry::ExportHost, rostermill::ImportHost).
+#include "common/MessageSink.h"
+
+#include <cstdint>
+#include <string>
+
+namespace common {
+
+class RunHost : public MessageSink {
+public:
+    // The line above the progress bar ("Records to process = 12").
+    virtual void setRecordsLabel(const std::string& text) = 0;
+    // The progress bar.
+    virtual void setProgressMaximum(std::int64_t maximum) = 0;
+    virtual void setProgressPosition(std::int64_t position) = 0;
+    // The button that starts a run ("&Convert Data", "&Merge").
+    virtual void setStartEnabled(bool enabled) = 0;
+    // The Cancel button becomes "&Close", with the close picture, and is enabled.
+    virtual void showCloseButton() = 0;
+    // Handle all pending window events once (clicks, timer ticks, the menu, repainting).
+    virtual void processEvents() = 0;
+
+    // Modal boxes: showError (from MessageSink) with an error icon and OK; information with
+    // OK; a question with Yes and No, true for Yes.
+    virtual void showInformation(const std::string& text) = 0;
+    virtual bool askYesNo(const std::string& text) = 0;
+
+    // Close the main window, which ends the program (the end of an AUTO run). A window
+    // closes once the run has returned.
+    virtual void closeMainWindow() = 0;
+};
+
+}  // namespace common

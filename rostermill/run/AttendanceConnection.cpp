@@ -1,0 +1,53 @@
+#include "rostermill/run/AttendanceConnection.h"
+
+#include "common/OpenErrorText.h"
+#include "common/PasswordScrambler.h"
+#include "platform/firebird/FirebirdDatabase.h"
+#include "platform/firebird/FirebirdError.h"
+
+namespace rostermill {
+
+std::string AttendanceLocation::service() const {
+    switch (protocol) {
+        case common::Protocol::Local: return path + name;
+        case common::Protocol::TcpIp: return server + ":" + path + name;
+        case common::Protocol::NetBeui: return "\\\\" + server + "\\" + path + name;
+    }
+    return {};
+}
+
+AttendanceLocation loadAttendanceLocation(const std::string& programFolder, const std::string& registryRoot,
+                                          common::MessageSink& messages) {
+    common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, programFolder, registryRoot,
+                                          messages);
+    store.load();
+    AttendanceLocation location;
+    location.protocol = store.protocol;
+    location.server = store.databaseServer;
+    location.path = store.databasePath;
+    location.name = store.databaseName;
+    location.user = store.userName;
+    location.password = platform::Secret(common::unscramblePassword(store.password));
+    return location;
+}
+
+bool connectDatabase(platform::FirebirdDatabase& database, const AttendanceLocation& location,
+                     common::MessageSink& messages) {
+    database.close();
+    platform::FirebirdLocation attach;
+    attach.service = location.service();
+    attach.user = location.user;
+    attach.password = location.password.reveal();
+    try {
+        database.open(attach);
+    } catch (const platform::FirebirdError& e) {
+        platform::wipeSecret(attach.password);
+        database.close();
+        messages.showError(common::openErrorText(e.what()));
+        return false;
+    }
+    platform::wipeSecret(attach.password);
+    return true;
+}
+
+}  // namespace rostermill
