@@ -1,5 +1,7 @@
 #include "common/EmployeeNumberFields.h"
 
+#include "platform/IniFile.h"
+
 namespace common {
 
 const std::array<EmployeeNumberField, kEmployeeNumberFieldCount>& employeeNumberFields() {
@@ -32,6 +34,24 @@ std::optional<EmployeeColumn> EmployeeColumn::named(const std::string& columnNam
 std::optional<EmployeeColumn> EmployeeColumn::atIndex(int index) {
     if (index < 0 || index >= kEmployeeNumberFieldCount) return std::nullopt;
     return EmployeeColumn(index);
+}
+
+std::string readEmployeeNumberField(const platform::IniFile& ini) {
+    return ini.readString(kEmployeeNumberFieldSection, kEmployeeNumberFieldKey, EmployeeColumn().name());
+}
+
+std::string readEmployeeNumberField(const std::string& iniPath) {
+    return readEmployeeNumberField(platform::IniFile(iniPath));
+}
+
+std::string readAndKeepEmployeeNumberField(platform::IniFile& ini) {
+    std::string name = readEmployeeNumberField(ini);
+    ini.writeString(kEmployeeNumberFieldSection, kEmployeeNumberFieldKey, name);
+    return name;
+}
+
+void writeEmployeeNumberField(const std::string& iniPath, const EmployeeColumn& column) {
+    platform::IniFile(iniPath).writeString(kEmployeeNumberFieldSection, kEmployeeNumberFieldKey, column.name());
 }
 
 }  // namespace common

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class IniFile;
+}
+
 namespace common {
 
 inline constexpr int kEmployeeNumberFieldCount = 20;
@@ -39,5 +43,18 @@ private:
     explicit EmployeeColumn(int index) : index_(index) {}
     int index_ = 0;
 };
+
+// Where each program's settings file keeps the column: "Employee Number Field Name" of
+// [System], default "sFieldValue1".
+inline constexpr const char* kEmployeeNumberFieldSection = "System";
+inline constexpr const char* kEmployeeNumberFieldKey = "Employee Number Field Name";
+
+// The column name as stored; the text may name no column of the twenty.
+std::string readEmployeeNumberField(const platform::IniFile& ini);
+std::string readEmployeeNumberField(const std::string& iniPath);
+// As both runs read it at their start: written straight back as read, so that the file
+// always holds the key.
+std::string readAndKeepEmployeeNumberField(platform::IniFile& ini);
+void writeEmployeeNumberField(const std::string& iniPath, const EmployeeColumn& column);
 
 }  // namespace common

@@ -7,22 +7,10 @@ namespace common {
 namespace {
 
 std::string escaped(const std::string& scrambled) {
-    static constexpr char digits[] = "0123456789abcdef";
     std::string text(kEscapedPasswordMarker);
     text.reserve(text.size() + 2 * scrambled.size());
-    for (char c : scrambled) {
-        auto byte = static_cast<unsigned char>(c);
-        text += digits[byte >> 4];
-        text += digits[byte & 0xf];
-    }
+    for (char c : scrambled) platform::appendHexByte(text, static_cast<unsigned char>(c));
     return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool startsWithMarker(const std::string& text) { return text.starts_with(kEscapedPasswordMarker); }
@@ -47,8 +35,8 @@ std::string passwordFromStoredText(const std::string& stored) {
     std::string scrambled;
     scrambled.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        int high = hexValue(digits[i]);
-        int low = hexValue(digits[i + 1]);
+        int high = platform::hexDigitValue(digits[i]);
+        int low = platform::hexDigitValue(digits[i + 1]);
         if (high < 0 || low < 0) return stored;
         scrambled += static_cast<char>(high * 16 + low);
     }

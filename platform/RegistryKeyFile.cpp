@@ -14,13 +14,6 @@ std::string_view beforeNul(std::string_view text) {
     return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void skipBlanks(std::string_view& text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
 }
@@ -43,8 +36,8 @@ bool takeQuoted(std::string_view& text, std::string& out) {
         text.remove_prefix(1);
         if (escaped == '\\' || escaped == '"') {
             out += escaped;
-        } else if (escaped == 'x' && text.size() >= 2 && hexDigit(text[0]) >= 0 && hexDigit(text[1]) >= 0) {
-            out += static_cast<char>(hexDigit(text[0]) * 16 + hexDigit(text[1]));
+        } else if (escaped == 'x' && text.size() >= 2 && hexDigitValue(text[0]) >= 0 && hexDigitValue(text[1]) >= 0) {
+            out += static_cast<char>(hexDigitValue(text[0]) * 16 + hexDigitValue(text[1]));
             text.remove_prefix(2);
         } else {
             return false;
@@ -54,16 +47,14 @@ bool takeQuoted(std::string_view& text, std::string& out) {
 }
 
 std::string dwordText(std::uint32_t value) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text = "dword:00000000";
-    for (int i = 0; i < 8; ++i) text[13 - i] = digits[(value >> (4 * i)) & 0xf];
+    std::string text = "dword:";
+    for (int shift = 24; shift >= 0; shift -= 8) appendHexByte(text, static_cast<unsigned char>(value >> shift));
     return text;
 }
 
 }  // namespace
 
 std::string quoteRegistryText(std::string_view text) {
-    static constexpr char digits[] = "0123456789abcdef";
     std::string quoted = "\"";
     quoted.reserve(text.size() + 2);
     for (char c : text) {
@@ -73,8 +64,7 @@ std::string quoteRegistryText(std::string_view text) {
             quoted += c;
         } else if (byte < 0x20 || byte == 0x7f) {
             quoted += "\\x";
-            quoted += digits[byte >> 4];
-            quoted += digits[byte & 0xf];
+            appendHexByte(quoted, byte);
         } else {
             quoted += c;
         }
@@ -104,9 +94,9 @@ std::optional<std::pair<std::string, RegistryEntry>> parseRegistryLine(std::stri
         rest.remove_prefix(prefix.size());
         std::size_t count = 0;
         std::uint32_t value = 0;
-        while (count < rest.size() && hexDigit(rest[count]) >= 0) {
+        while (count < rest.size() && hexDigitValue(rest[count]) >= 0) {
             if (count == 8) return std::nullopt;
-            value = value * 16 + static_cast<std::uint32_t>(hexDigit(rest[count]));
+            value = value * 16 + static_cast<std::uint32_t>(hexDigitValue(rest[count]));
             ++count;
         }
         if (count == 0) return std::nullopt;

@@ -6,10 +6,10 @@
 // does not support). Controls are connected to handlers plainly. Failures a handler expects
 // it still catches and reports itself.
 //
-//     void Tmain_frm::BitBtn1Click() {
+//     void MainWindow::convertClicked() {
 //         ui::runGuarded(boxes_, [&] { ... });
 //     }
-//     connect(SpeedButton1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+//     connect(convertButton, &QToolButton::clicked, this, [this] { convertClicked(); });
 #include "ui/MessageBoxes.h"
 
 #include <exception>

@@ -7,7 +7,7 @@
 // the text, the box's text is what is saved, in UTF-8.
 //
 //     StoredText prefix(Edit1);
-//     prefix.show(readCardPrefix(path));      // FormShow
+//     prefix.show(readCardPrefix(path));      // when the dialog is shown
 //     writeCardPrefix(path, prefix.bytes());  // Save: the same bytes unless edited
 #include <QString>
 

@@ -47,9 +47,9 @@ std::int32_t dateTimeToBioStarTime(double dateTime) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 
-CalendarTime SplitBioStarTime(std::uint32_t seconds) { return fromDaysAndSeconds(seconds / 86400, seconds % 86400); }
+CalendarTime splitBioStarTime(std::uint32_t seconds) { return fromDaysAndSeconds(seconds / 86400, seconds % 86400); }
 
-CalendarTime SplitDateTime(double dateTime) {
+CalendarTime splitDateTime(double dateTime) {
     auto days = static_cast<std::int64_t>(std::floor(dateTime));
     auto milliseconds = static_cast<std::int64_t>(std::llround((dateTime - static_cast<double>(days)) * 86400000.0));
     if (milliseconds >= 86400000) {

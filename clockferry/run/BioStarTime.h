@@ -29,9 +29,9 @@ double bioStarTimeToDateTime(std::uint32_t seconds);
 std::int32_t dateTimeToBioStarTime(double dateTime);
 
 // The calendar fields of a BioStar time.
-CalendarTime SplitBioStarTime(std::uint32_t seconds);
+CalendarTime splitBioStarTime(std::uint32_t seconds);
 // The calendar fields of a date-time, the time of day taken to the nearest millisecond.
-CalendarTime SplitDateTime(double dateTime);
+CalendarTime splitDateTime(double dateTime);
 // A day at 00:00:00 on the date-time scale.
 double dateToDateTime(const CalendarDate& date);
 

@@ -38,7 +38,7 @@ const std::array<const char*, 256>& tnaEventDirections() {
     return table;
 }
 
-char TnaEventDirection(std::int64_t tnaEvent) {
+char tnaEventDirection(std::int64_t tnaEvent) {
     if (tnaEvent < 0 || tnaEvent > 255) return 'I';
     return tnaEventDirections()[static_cast<std::size_t>(tnaEvent)][0];
 }
@@ -51,14 +51,14 @@ bool appendClockLine(std::string& out, const EventRow& row, const ReaderTable& r
         readers.findDirection(std::string_view(readerDigits, static_cast<std::size_t>(readerEnd - readerDigits)));
     if (direction.empty()) return false;
     char letter = direction.front();
-    if (letter == 'B') letter = TnaEventDirection(row.tnaEvent);
+    if (letter == 'B') letter = tnaEventDirection(row.tnaEvent);
 
     const std::size_t employeeLength = cardPrefix.size() + row.employee.size();
     if (employeeLength < 8) out.append(8 - employeeLength, '0');
     out.append(cardPrefix);
     out.append(row.employee);
 
-    const CalendarTime time = SplitBioStarTime(row.dateTime);
+    const CalendarTime time = splitBioStarTime(row.dateTime);
     out.push_back(' ');
     appendTwoDigits(out, time.day);
     out.push_back('/');
@@ -78,7 +78,7 @@ bool appendClockLine(std::string& out, const EventRow& row, const ReaderTable& r
     return true;
 }
 
-std::optional<std::string> ClockLineFor(const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix) {
+std::optional<std::string> clockLineFor(const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix) {
     std::string line;
     if (!appendClockLine(line, row, readers, cardPrefix)) return std::nullopt;
     return line;

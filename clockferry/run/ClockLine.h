@@ -16,7 +16,7 @@ namespace clockferry {
 const std::array<const char*, 256>& tnaEventDirections();
 // The letter for any key: the table inside 0..255, and "I" outside it, as for every key
 // but 1 (a terminal that reports a key the table lacks is not a reason to drop a clocking).
-char TnaEventDirection(std::int64_t tnaEvent);
+char tnaEventDirection(std::int64_t tnaEvent);
 
 // The columns of one event row that the conversion reads.
 struct EventRow {
@@ -31,6 +31,6 @@ struct EventRow {
 bool appendClockLine(std::string& out, const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix);
 
 // The same as a value: the line, or nothing.
-std::optional<std::string> ClockLineFor(const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix);
+std::optional<std::string> clockLineFor(const EventRow& row, const ReaderTable& readers, std::string_view cardPrefix);
 
 }  // namespace clockferry

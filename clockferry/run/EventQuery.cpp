@@ -36,7 +36,7 @@ EventQueryCheck checkEventQuerySettings(const std::string& eventCodeList, const 
     }
     const auto column = common::EmployeeColumn::named(employeeColumnName);
     if (!column) {
-        return {std::nullopt, std::string("The setting \"") + settings::kEmployeeNumberFieldNameKey + "\" holds \"" +
+        return {std::nullopt, std::string("The setting \"") + common::kEmployeeNumberFieldKey + "\" holds \"" +
                                   employeeColumnName + "\": it must be one of sFieldValue1 to sFieldValue20."};
     }
     return {EventQuerySettings{eventCodeList, readerList, *column}, {}};

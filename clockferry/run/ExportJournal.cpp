@@ -4,12 +4,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/DurableFile.h"
 #include "platform/FileStatus.h"
-#include "platform/IniFile.h"
+#include "platform/IniDocument.h"
 #include "platform/StopPoint.h"
-#include "platform/TextLines.h"
 
 #include <charconv>
-#include <map>
 #include <stdexcept>
 
 namespace clockferry {
@@ -19,8 +17,10 @@ namespace {
 constexpr const char* kNewClockings = "new clockings";
 constexpr const char* kDateRange = "date range";
 
+constexpr const char* kJournalSection = "Export in progress";
+
 std::string journalText(const ExportJournal& journal) {
-    std::string text = "[Export in progress]\n";
+    std::string text = std::string("[") + kJournalSection + "]\n";
     text += "Clock file=" + journal.clockFilePath + "\n";
     text += std::string("Clock file existed=") + (journal.clockFileExisted ? "1" : "0") + "\n";
     text += "Length before=" + std::to_string(journal.lengthBefore) + "\n";
@@ -44,21 +44,17 @@ bool parseNumber(const std::string& text, Number& value) {
 }
 
 ExportJournal parseJournal(const std::string& path, const std::string& text) {
-    std::map<std::string, std::string> values;
-    for (const platform::TextLine& line : platform::splitTextLines(text)) {
-        const std::size_t equals = line.text.find('=');
-        if (equals != std::string::npos) values[line.text.substr(0, equals)] = line.text.substr(equals + 1);
-    }
-    auto value = [&](const char* key) -> const std::string& {
-        const auto found = values.find(key);
-        if (found == values.end()) unreadable(path, std::string("no \"") + key + "\"");
-        return found->second;
+    const platform::IniDocument document(text);
+    auto value = [&](const char* key) -> std::string {
+        std::optional<std::string> found = document.find(kJournalSection, key);
+        if (!found) unreadable(path, std::string("no \"") + key + "\"");
+        return *found;
     };
     ExportJournal journal;
     journal.clockFilePath = value("Clock file");
     journal.clockFileExisted = value("Clock file existed") == "1";
     if (!parseNumber(value("Length before"), journal.lengthBefore)) unreadable(path, "\"Length before\"");
-    const std::string& kind = value("Kind");
+    const std::string kind = value("Kind");
     if (kind == kNewClockings)
         journal.kind = ExportKind::NewClockings;
     else if (kind == kDateRange)
@@ -66,10 +62,10 @@ ExportJournal parseJournal(const std::string& path, const std::string& text) {
     else
         unreadable(path, "\"Kind\"");
     if (!parseNumber(value("Last ID before"), journal.lastIdBefore)) unreadable(path, "\"Last ID before\"");
-    if (values.count("Last ID after")) {
+    if (const std::optional<std::string> lastIdAfter = document.find(kJournalSection, "Last ID after")) {
         std::uint32_t after = 0;
         std::uint64_t length = 0;
-        if (!parseNumber(values["Last ID after"], after) || !parseNumber(value("Length after"), length))
+        if (!parseNumber(*lastIdAfter, after) || !parseNumber(value("Length after"), length))
             unreadable(path, "\"Last ID after\"");
         journal.lastIdAfter = after;
         journal.lengthAfter = length;
@@ -80,12 +76,6 @@ ExportJournal parseJournal(const std::string& path, const std::string& text) {
 
 void writeJournal(const std::string& settingsPath, const ExportJournal& journal) {
     platform::writeFileAtomically(journalPathFor(settingsPath), journalText(journal));
-}
-
-// "Last ID" as stored now, to tell whether a prepared run got as far as storing it.
-std::optional<std::uint32_t> storedLastId(const std::string& settingsPath) {
-    const platform::IniFile ini(settingsPath);
-    return lastIdFromText(ini.readString(settings::kDataFileSection, settings::kLastIdKey, "0"));
 }
 
 void undo(const ExportJournal& journal) {
@@ -116,7 +106,7 @@ ExportRecovery recoverUnfinishedExport(const std::string& settingsPath) {
     const std::optional<ExportJournal> journal = readExportJournal(settingsPath);
     if (!journal) return ExportRecovery::NothingToDo;
     const bool completed = journal->kind == ExportKind::NewClockings && journal->lastIdAfter &&
-                           storedLastId(settingsPath) == journal->lastIdAfter;
+                           readLastId(settingsPath) == journal->lastIdAfter;
     if (!completed) undo(*journal);
     platform::removeFileDurably(journalPathFor(settingsPath));
     return completed ? ExportRecovery::Completed : ExportRecovery::RolledBack;
@@ -150,11 +140,13 @@ ExportTransaction::ExportTransaction(std::string settingsPath, const std::string
 
 ExportTransaction::~ExportTransaction() { rollBack(); }
 
-void ExportTransaction::commit(std::optional<std::uint32_t> lastIdAfter) {
+std::uint32_t ExportTransaction::commit(std::optional<std::uint32_t> lastLogId) {
     try {
         clockFile_->sync();
         platform::stopPoint("export-lines-synced");
-        journal_.lastIdAfter = lastIdAfter.value_or(journal_.lastIdBefore);
+        // A run that read no row keeps the old "Last ID"; a date range never moves it.
+        journal_.lastIdAfter =
+            journal_.kind == ExportKind::NewClockings ? lastLogId.value_or(journal_.lastIdBefore) : journal_.lastIdBefore;
         journal_.lengthAfter = clockFile_->length();
         writeJournal(settingsPath_, journal_);
         platform::stopPoint("export-prepared");
@@ -170,6 +162,7 @@ void ExportTransaction::commit(std::optional<std::uint32_t> lastIdAfter) {
     clockFile_->closeQuietly();
     platform::removeFileDurably(journalPathFor(settingsPath_));
     platform::stopPoint("export-journal-removed");
+    return *journal_.lastIdAfter;
 }
 
 void ExportTransaction::rollBack() noexcept {

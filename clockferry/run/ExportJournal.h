@@ -68,9 +68,11 @@ public:
     ClockFile& clockFile() { return *clockFile_; }
 
     // Every line on disk, the journal prepared, then (new clockings) "Last ID" stored, the
-    // journal removed and the clock file closed. Throws when a write fails; the run is then
-    // undone as if commit() had never been called.
-    void commit(std::optional<std::uint32_t> lastIdAfter);
+    // journal removed and the clock file closed. lastLogId is the log number of the run's last
+    // row, nothing when it read none. Returns "Last ID" after the run: that number for new
+    // clockings, the old "Last ID" when no row was read or for a date range. Throws when a
+    // write fails; the run is then undone as if commit() had never been called.
+    std::uint32_t commit(std::optional<std::uint32_t> lastLogId);
     // Undoes the run now (a cancel); reporting nothing.
     void rollBack() noexcept;
 

@@ -212,12 +212,8 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
         transaction.rollBack();
         return *rows.endedEarly;
     }
-    if (request.kind == ExportKind::NewClockings) {
-        transaction.commit(rows.lastLogId.value_or(settings.lastId));
-        report_.lastIdAfter = rows.lastLogId.value_or(settings.lastId);
-    } else {
-        transaction.commit(std::nullopt);
-    }
+    const std::uint32_t lastIdAfter = transaction.commit(rows.lastLogId);
+    if (request.kind == ExportKind::NewClockings) report_.lastIdAfter = lastIdAfter;
     errorFile.close();
     earlyEnd.dismiss();
     finish(rows, settings);

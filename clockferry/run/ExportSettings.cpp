@@ -43,10 +43,6 @@ std::int64_t delayFromSetting(std::int64_t stored) {
     return stored;
 }
 
-std::string employeeColumnNameOf(const platform::IniFile& ini) {
-    return ini.readString(kSystemSection, kEmployeeNumberFieldNameKey, common::EmployeeColumn().name());
-}
-
 PunchLoaderSettings punchLoaderOf(const platform::IniFile& ini, const std::string& programFolder) {
     return {ini.readBool(kInterfaceSection, kRunPunchLoaderKey, false),
             ini.readBool(kInterfaceSection, kRunPunchLoaderMinimizedKey, false),
@@ -125,20 +121,16 @@ void forgetEventCodes(const std::string& settingsPath) {
     platform::IniFile(settingsPath).deleteKey(kEventCodesSection, kEventsToProcessKey);
 }
 
-std::string readEmployeeColumnName(const std::string& settingsPath) {
-    return employeeColumnNameOf(platform::IniFile(settingsPath));
-}
-
-void writeEmployeeColumn(const std::string& settingsPath, const common::EmployeeColumn& column) {
-    platform::IniFile(settingsPath).writeString(kSystemSection, kEmployeeNumberFieldNameKey, column.name());
-}
-
 std::optional<std::uint32_t> lastIdFromText(const std::string& stored) {
     std::int64_t value = 0;
     if (!platform::parseIniInteger(stored, value)) return std::nullopt;
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> readLastId(const std::string& settingsPath) {
+    return lastIdFromText(platform::IniFile(settingsPath).readString(kDataFileSection, kLastIdKey, "0"));
 }
 
 void writeLastId(const std::string& settingsPath, std::uint32_t lastId) {
@@ -167,8 +159,7 @@ ExportRunSettings readExportRunSettings(const std::string& settingsPath, const s
     ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);
     ini.writeInteger(kAutoDownloadSection, kDelayKey, run.delaySeconds);
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
-    run.employeeColumnName = employeeColumnNameOf(ini);
-    ini.writeString(kSystemSection, kEmployeeNumberFieldNameKey, run.employeeColumnName);
+    run.employeeColumnName = common::readAndKeepEmployeeNumberField(ini);
     if (run.eventCodes.empty()) {
         run.refusal = std::string("The setting \"") + kEventsToProcessKey +
                       "\" holds \"\": with no event code no clocking could be exported; tick the event codes "

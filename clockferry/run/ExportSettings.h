@@ -40,8 +40,7 @@ inline constexpr const char* kEventCodesSection = "Event Codes";
 inline constexpr const char* kEventsToProcessKey = "Events to process";
 inline constexpr const char* kDefaultEventsToProcess = "43,44,45,46,47,48,49,55,151";
 
-inline constexpr const char* kSystemSection = "System";
-inline constexpr const char* kEmployeeNumberFieldNameKey = "Employee Number Field Name";
+// "Employee Number Field Name" of [System]: common/EmployeeNumberFields.h.
 
 // The empty error file each export run leaves in the program folder.
 inline constexpr const char* kErrorFileName = "Error.txt";
@@ -103,10 +102,6 @@ void writeEventCodes(const std::string& settingsPath, const std::string& codes);
 // Removes the key, so that later reads give the default list.
 void forgetEventCodes(const std::string& settingsPath);
 
-// "Employee Number Field Name" of [System] as stored (default "sFieldValue1"); the text may
-// name no column of the twenty.
-std::string readEmployeeColumnName(const std::string& settingsPath);
-void writeEmployeeColumn(const std::string& settingsPath, const common::EmployeeColumn& column);
 
 // "Last ID" of [Data File]: the log number of the last event exported, an unsigned 32-bit
 // number; a value stored signed (the "-1" form) reads as its unsigned equivalent. The stored
@@ -114,6 +109,8 @@ void writeEmployeeColumn(const std::string& settingsPath, const common::Employee
 // -2147483648 to 4294967295): such a value would silently repeat or skip the whole history,
 // so the run refuses it rather than reading it as 0.
 std::optional<std::uint32_t> lastIdFromText(const std::string& stored);
+// "Last ID" as stored now (default 0), or nothing when the stored text is no "Last ID".
+std::optional<std::uint32_t> readLastId(const std::string& settingsPath);
 void writeLastId(const std::string& settingsPath, std::uint32_t lastId);
 
 // What the export run reads at its start. The keys are read and written back in the order

@@ -180,7 +180,7 @@ void SystemSetupDialog::loadOnShow() {
         runPunchLoaderCheck->setChecked(state_.punchLoader.run);
         runMinimizedCheck->setChecked(state_.punchLoader.minimized);
         punchLoaderPath_->show(state_.punchLoader.path);
-        employeeFieldList->setCurrentIndex(common::findEmployeeNumberField(readEmployeeColumnName(settingsPath)));
+        employeeFieldList->setCurrentIndex(common::findEmployeeNumberField(common::readEmployeeNumberField(settingsPath)));
         state_.delaySeconds = readDelay(settingsPath);
         delaySpin->setValue(
             static_cast<int>(std::clamp<std::int64_t>(state_.delaySeconds, kSmallestDelay, kLargestDelay)));
@@ -222,7 +222,7 @@ void SystemSetupDialog::saveClicked() {
         // Without a selection (a stored column outside the twenty, none picked) the stored
         // name is kept: there is no column to write in its place.
         if (auto column = common::EmployeeColumn::atIndex(employeeFieldList->currentIndex()))
-            writeEmployeeColumn(settingsPath, *column);
+            common::writeEmployeeNumberField(settingsPath, *column);
         state_.delaySeconds = delaySpin->value();
         writeDelay(settingsPath, state_.delaySeconds);
 

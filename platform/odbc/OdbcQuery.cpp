@@ -1,5 +1,7 @@
 #include "platform/odbc/OdbcQuery.h"
 
+#include "platform/AsciiText.h"
+
 #include "platform/Termination.h"
 #include "platform/odbc/NamedParameters.h"
 #include "platform/odbc/OdbcError.h"
@@ -295,13 +297,6 @@ int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, Re
     }
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 }  // namespace
 
 OdbcQuery::OdbcQuery(OdbcConnection& connection) : connection_(connection) {}
@@ -413,7 +408,7 @@ void OdbcQuery::next() {
 
 int OdbcQuery::columnIndex(std::string_view name) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (sameName(columns_[i].name, name)) return static_cast<int>(i);
+        if (equalsIgnoringAsciiCase(columns_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
 }

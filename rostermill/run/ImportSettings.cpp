@@ -12,22 +12,11 @@ void writeDepartmentList(const std::string& iniPath, const std::string& departme
     platform::IniFile(iniPath).writeString(kDepartmentsSection, kDepartmentNamesKey, departmentList);
 }
 
-std::string readEmployeeNumberField(const std::string& iniPath) {
-    return platform::IniFile(iniPath).readString(kSystemSection, kEmployeeNumberFieldKey,
-                                                 common::EmployeeColumn().name());
-}
-
-void writeEmployeeNumberField(const std::string& iniPath, const common::EmployeeColumn& column) {
-    platform::IniFile(iniPath).writeString(kSystemSection, kEmployeeNumberFieldKey, column.name());
-}
-
 ImportSettings readImportSettings(const std::string& iniPath) {
     platform::IniFile file(iniPath);
     ImportSettings settings;
-    settings.departmentList = file.readString(kDepartmentsSection, kDepartmentNamesKey, kDepartmentNamesDefault);
-    settings.employeeNumberField =
-        file.readString(kSystemSection, kEmployeeNumberFieldKey, common::EmployeeColumn().name());
-    file.writeString(kSystemSection, kEmployeeNumberFieldKey, settings.employeeNumberField);
+    settings.departmentList = readDepartmentList(iniPath);
+    settings.employeeNumberField = common::readAndKeepEmployeeNumberField(file);
     return settings;
 }
 

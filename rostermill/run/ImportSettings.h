@@ -14,17 +14,12 @@ namespace rostermill {
 inline constexpr const char* kDepartmentsSection = "Departments";
 inline constexpr const char* kDepartmentNamesKey = "Department names";
 inline constexpr const char* kDepartmentNamesDefault = "";
-inline constexpr const char* kSystemSection = "System";
-inline constexpr const char* kEmployeeNumberFieldKey = "Employee Number Field Name";
+// "Employee Number Field Name" of [System]: common/EmployeeNumberFields.h.
 
 // "Department names" of "Departments" (default empty).
 std::string readDepartmentList(const std::string& iniPath);
 void writeDepartmentList(const std::string& iniPath, const std::string& departmentList);
 
-// "Employee Number Field Name" of "System" as stored (default "sFieldValue1"); the text may
-// name no column of the twenty.
-std::string readEmployeeNumberField(const std::string& iniPath);
-void writeEmployeeNumberField(const std::string& iniPath, const common::EmployeeColumn& column);
 
 // What the import run reads at its start: the department list, and the column name,
 // which is written straight back as read so that the file always holds the key.

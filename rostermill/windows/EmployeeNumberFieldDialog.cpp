@@ -61,14 +61,14 @@ EmployeeNumberFieldDialog::EmployeeNumberFieldDialog(std::string iniPath, ui::Me
 void EmployeeNumberFieldDialog::selectStoredOnCreation() {
     ui::runGuarded(boxes_, [&] {
         employeeFieldList->setCurrentIndex(-1);
-        employeeFieldList->setCurrentIndex(common::findEmployeeNumberField(readEmployeeNumberField(iniPath_)));
+        employeeFieldList->setCurrentIndex(common::findEmployeeNumberField(common::readEmployeeNumberField(iniPath_)));
     });
 }
 
 void EmployeeNumberFieldDialog::saveClicked() {
     ui::runGuarded(boxes_, [&] {
         if (auto column = common::EmployeeColumn::atIndex(employeeFieldList->currentIndex()))
-            writeEmployeeNumberField(iniPath_, *column);
+            common::writeEmployeeNumberField(iniPath_, *column);
         close();
     });
 }

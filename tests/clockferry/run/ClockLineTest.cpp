@@ -37,7 +37,7 @@ TEST_P(ClockLineTable, RowGivesTheExactLineOrNone) {
     ReaderTable readers;
     for (const auto& [number, direction] : c.readers) readers.addReader(number, direction);
     EventRow row{c.employee, c.dateTime, c.readerIdn, c.tnaEvent};
-    EXPECT_EQ(ClockLineFor(row, readers, c.cardPrefix), c.line);
+    EXPECT_EQ(clockLineFor(row, readers, c.cardPrefix), c.line);
 }
 
 const std::vector<std::pair<std::string, std::string>> kOut542{{"542", "OUT"}};
@@ -147,7 +147,7 @@ TEST(BioStarTime, MidnightRoundTripsExactly) {
     const double midnight = dateToDateTime({2010, 3, 15});
     const std::int32_t seconds = dateTimeToBioStarTime(midnight);
     EXPECT_EQ(seconds, 1268611200);
-    const CalendarTime back = SplitDateTime(bioStarTimeToDateTime(static_cast<std::uint32_t>(seconds)));
+    const CalendarTime back = splitDateTime(bioStarTimeToDateTime(static_cast<std::uint32_t>(seconds)));
     EXPECT_EQ(std::vector<int>({back.year, back.month, back.day, back.hour, back.minute, back.second}),
               std::vector<int>({2010, 3, 15, 0, 0, 0}));
 }
@@ -156,8 +156,8 @@ TEST(BioStarTime, EverySecondOfTheRangeSplitsTheSameFromTheDateTime) {
     // The date-time (a double) and the integer split agree, sampled across the whole range.
     for (std::uint64_t s = 0; s <= 4294967295u; s += 65537) {
         const auto seconds = static_cast<std::uint32_t>(s);
-        CalendarTime a = SplitBioStarTime(seconds);
-        CalendarTime b = SplitDateTime(bioStarTimeToDateTime(seconds));
+        CalendarTime a = splitBioStarTime(seconds);
+        CalendarTime b = splitDateTime(bioStarTimeToDateTime(seconds));
         ASSERT_EQ(std::vector<int>({a.year, a.month, a.day, a.hour, a.minute, a.second}),
                   std::vector<int>({b.year, b.month, b.day, b.hour, b.minute, b.second}))
             << seconds;

@@ -121,7 +121,7 @@ TEST(ImportSettingsFile, NoFileGivesDefaultsAndTheRunWritesTheColumnBack) {
     testing_support::TempDir dir;
     const std::string ini = dir.file("Rostermill.INI");
     EXPECT_EQ(readDepartmentList(ini), "");
-    EXPECT_EQ(readEmployeeNumberField(ini), "sFieldValue1");
+    EXPECT_EQ(common::readEmployeeNumberField(ini), "sFieldValue1");
     EXPECT_FALSE(testing_support::fileExists(ini));
     const ImportSettings settings = readImportSettings(ini);
     EXPECT_EQ(settings.departmentList, "");
@@ -140,9 +140,9 @@ TEST(ImportSettingsFile, StoredValuesAreReadAsTheyAre) {
     EXPECT_EQ(settings.departmentList, "3,Sales,7,Workshop,");
     EXPECT_EQ(settings.employeeNumberField, "sFieldValue7");
     writeDepartmentList(ini, "1,One,");
-    writeEmployeeNumberField(ini, *common::EmployeeColumn::atIndex(19));
+    common::writeEmployeeNumberField(ini, *common::EmployeeColumn::atIndex(19));
     EXPECT_EQ(readDepartmentList(ini), "1,One,");
-    EXPECT_EQ(readEmployeeNumberField(ini), "sFieldValue20");
+    EXPECT_EQ(common::readEmployeeNumberField(ini), "sFieldValue20");
 }
 
 }  // namespace
