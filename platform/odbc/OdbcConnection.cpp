@@ -105,10 +105,9 @@ void OdbcConnection::open() {
     const SQLRETURN rc = SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-        std::string message = odbcDiagnostics(native->connection);
-        if (message.empty()) message = "The ODBC driver could not connect and gave no reason.";
-        if (sqlite) message = explainSqliteConnectFailure(connectionString_, std::move(message));
-        throw OdbcError(message);
+        OdbcError failure = odbcErrorOf(native->connection, "The ODBC driver could not connect and gave no reason.");
+        if (!sqlite) throw failure;
+        throw OdbcError(explainSqliteConnectFailure(connectionString_, failure.what()), failure.diagnostics());
     }
     native->connected = true;
     native->valuesInText = sqlite;
@@ -120,7 +119,7 @@ void OdbcConnection::close() noexcept { native_.reset(); }
 bool OdbcConnection::isOpen() const { return native_ != nullptr; }
 
 OdbcConnection::Native& OdbcConnection::native() {
-    if (!native_) throw OdbcError("Connection is not open");
+    if (!native_) throw std::logic_error("The BioStar connection is not open.");
     return *native_;
 }
 

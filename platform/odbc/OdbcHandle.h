@@ -11,7 +11,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "platform/odbc/OdbcError.h"
+
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -39,10 +42,19 @@ private:
     SQLHANDLE handle_ = SQL_NULL_HANDLE;
 };
 
-// Every diagnostic record of the handle, one text a line, in the order the driver gave them,
-// passwords masked. Empty when there is none.
-std::string odbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
-inline std::string odbcDiagnostics(const OdbcHandle& handle) { return odbcDiagnostics(handle.type(), handle.get()); }
+// Every diagnostic record of the handle, in the order the driver gave them, passwords
+// masked, a record the driver repeated once. Empty when there is none.
+std::vector<OdbcDiagnostic> odbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
+inline std::vector<OdbcDiagnostic> odbcDiagnostics(const OdbcHandle& handle) {
+    return odbcDiagnostics(handle.type(), handle.get());
+}
+
+// The records' texts, one a line.
+std::string diagnosticText(const std::vector<OdbcDiagnostic>& diagnostics);
+
+// An OdbcError from the handle's records; fallback is its text when there is none.
+OdbcError odbcErrorOf(const OdbcHandle& handle, const std::string& fallback);
+OdbcError odbcErrorOf(SQLSMALLINT type, SQLHANDLE handle, const std::string& fallback);
 
 // Throws OdbcError with the handle's diagnostics unless rc tells success (with or without
 // information). `what` names the step for the rare failure that leaves no record.

@@ -271,8 +271,7 @@ int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, Re
         for (SQLULEN row = 0; row < fetched && row < blockRows; ++row) {
             if (status[row] == SQL_ROW_NOROW) continue;
             if (status[row] == SQL_ROW_ERROR) {
-                std::string text = odbcDiagnostics(statement);
-                throw OdbcError(text.empty() ? "The ODBC driver could not read a row of the result." : text);
+                throw odbcErrorOf(statement, "The ODBC driver could not read a row of the result.");
             }
             for (std::size_t i = 0; i < firstLong; ++i) {
                 const FetchColumn& column = columns[i];
@@ -333,7 +332,7 @@ void OdbcQuery::open() {
         auto parameter = std::find_if(parameters_.begin(), parameters_.end(),
                                       [&](const auto& candidate) { return candidate.first == name; });
         if (parameter == parameters_.end()) {
-            throw OdbcError("No value is set for the parameter :" + std::string(name) + ".");
+            throw std::logic_error("No value is set for the parameter :" + std::string(name) + ".");
         }
         if (native.valuesInText) return sqlIntegerLiteral(parameter->second);
         values.push_back(parameter->second);
@@ -414,16 +413,16 @@ int OdbcQuery::columnIndex(std::string_view name) const {
 }
 
 int OdbcQuery::requireColumn(std::string_view name) const {
-    if (eof()) throw OdbcError("No current record");
+    if (eof()) throw std::logic_error("No current record");
     const int index = columnIndex(name);
-    if (index < 0) throw OdbcError("Field '" + std::string(name) + "' not found");
+    if (index < 0) throw std::logic_error("Field '" + std::string(name) + "' not found");
     return index;
 }
 
 const SpoolCell& OdbcQuery::cell(int column) const {
-    if (eof()) throw OdbcError("No current record");
+    if (eof()) throw std::logic_error("No current record");
     if (column < 0 || static_cast<std::size_t>(column) >= columns_.size()) {
-        throw OdbcError("The result has no column " + std::to_string(column));
+        throw std::logic_error("The result has no column " + std::to_string(column));
     }
     return spool_->cell(static_cast<std::size_t>(column));
 }

@@ -1,5 +1,6 @@
 #include "platform/odbc/ResultSpool.h"
 
+#include "platform/DurableFile.h"
 #include "platform/FileStatus.h"
 
 #include "platform/odbc/OdbcError.h"
@@ -128,7 +129,7 @@ void ResultSpool::fileFailure(const char* action, int error) const {
     } else {
         text = "Cannot read back the query's result from its temporary file in \"" + folder_ + "\": ";
     }
-    throw OdbcError(text + std::strerror(error));
+    throw FileError(text + std::strerror(error), error);
 }
 
 void ResultSpool::writeAll(const char* data, std::size_t size) {

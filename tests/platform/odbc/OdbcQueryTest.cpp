@@ -105,9 +105,9 @@ TEST_P(OdbcQueryOn, ColumnsReadByNameAsTextOrIntegerWhateverTheirType) {
     EXPECT_TRUE(query.isNull("sFieldValue3"));
     EXPECT_EQ(query.text("sFieldValue3"), "");
     EXPECT_EQ(query.integer("sFieldValue3"), 0);
-    EXPECT_THROW(query.integer("sUserName"), OdbcError) << "not in the result";
+    EXPECT_THROW(query.integer("sUserName"), std::logic_error) << "not in the result";
     query.next();
-    EXPECT_THROW(query.text("nUserIdn"), OdbcError) << "past the last row";
+    EXPECT_THROW(query.text("nUserIdn"), std::logic_error) << "past the last row";
 }
 
 TEST_P(OdbcQueryOn, ResultsLongerThanOneFetchBlockArriveWholeAndInOrder) {
@@ -198,7 +198,7 @@ TEST_P(OdbcQueryOn, AParameterWithoutAValueIsRefusedBeforeTheStatementRuns) {
     try {
         query.open();
         FAIL() << "opened";
-    } catch (const OdbcError& e) {
+    } catch (const std::logic_error& e) {
         EXPECT_NE(std::string(e.what()).find(":LASTID"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(query.isOpen());
@@ -276,6 +276,9 @@ TEST_F(OdbcQueryTest, AStatementTheDatabaseRefusesReportsTheDriversMessage) {
     } catch (const OdbcError& e) {
         EXPECT_NE(std::string(e.what()).find("no such column"), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).find("SELECT"), std::string::npos) << "statement left out: " << e.what();
+        // Refused by the database, not a lost connection.
+        EXPECT_EQ(e.sqlState().size(), 5u) << e.sqlState();
+        EXPECT_FALSE(e.isConnectionFailure()) << e.sqlState();
     }
     EXPECT_FALSE(query.isOpen());
 }
@@ -287,6 +290,9 @@ TEST_F(OdbcQueryTest, AConnectionStringThatDoesNotOpenReportsTheDriverManagersMe
         FAIL() << "opened";
     } catch (const OdbcError& e) {
         EXPECT_NE(std::string(e.what()).find("[unixODBC]"), std::string::npos) << e.what();
+        // Each record keeps the state the driver manager gave it.
+        ASSERT_FALSE(e.diagnostics().empty());
+        EXPECT_EQ(e.sqlState().size(), 5u) << e.sqlState();
     }
     EXPECT_FALSE(bad.isOpen());
 }
@@ -302,10 +308,11 @@ TEST_F(OdbcQueryTest, ClosingAndReopeningTheConnectionWorks) {
     EXPECT_TRUE(connection.isOpen());
 }
 
+// The program's own fault, not BioStar's: it never reaches the user as a database failure.
 TEST_F(OdbcQueryTest, AQueryOnAClosedConnectionFailsClearly) {
     OdbcQuery query(connection);
     query.addLine("SELECT * FROM TB_USER");
-    EXPECT_THROW(query.open(), OdbcError);
+    EXPECT_THROW(query.open(), std::logic_error);
     EXPECT_FALSE(query.isOpen());
 }
 

@@ -1,6 +1,7 @@
 // The compact row store behind every query: rows come back exactly as they went in, in
 // memory and past the bound in a nameless temporary file, and a temporary folder that
 // cannot take them is a clear failure.
+#include "platform/DurableFile.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/ResultSpool.h"
 #include "tests/support/TempDir.h"
@@ -200,7 +201,7 @@ TEST(ResultSpool, ATemporaryFolderThatFillsUpIsAClearFailureNotACrash) {
             SpoolCell row[1] = {bytes(value)};
             for (int i = 0; i < 1000; ++i) spool.append(row);
             spool.finish();
-        } catch (const OdbcError& e) {
+        } catch (const platform::FileError& e) {
             message = e.what();
             status = 0;
         } catch (...) {
@@ -213,7 +214,7 @@ TEST(ResultSpool, ATemporaryFolderThatFillsUpIsAClearFailureNotACrash) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "no OdbcError";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no FileError";
     const std::string message = testing_support::readFile(reportPath);
     std::string named = folder.path();
     named.pop_back();  // the folder as the system's temporary folder names it, without its "/"
