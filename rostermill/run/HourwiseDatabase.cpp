@@ -16,7 +16,7 @@ void HourwiseDatabase::Open() {
     platform::FirebirdLocation location;
     location.service = paramValue("SERVER NAME");
     location.user = paramValue("USER NAME");
-    location.password = paramValue("PASSWORD");
+    location.password = platform::Secret(std::string(paramValue("PASSWORD")));
     location.charset = "NONE";
     database_.open(location);
 }
