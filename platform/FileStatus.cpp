@@ -24,6 +24,18 @@ FileKind fileKind(const std::string& path, int* systemError) {
     return FileKind::Other;
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path, int* systemError) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (systemError) *systemError = errno;
+        return std::nullopt;
+    }
+    if (systemError) *systemError = 0;
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::uint64_t>(info.st_size)};
+}
+
 std::optional<std::uint64_t> fileSize(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;

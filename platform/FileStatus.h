@@ -17,6 +17,19 @@ enum class FileKind {
 // systemError, when given, receives the system's error number for Missing and Unknown.
 FileKind fileKind(const std::string& path, int* systemError = nullptr);
 
+// Which file stands at a path: the file system that holds it and its number there (together
+// they tell one file from another, whatever its name), and its size in bytes.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+};
+
+// The identity of the regular file at path (a link is followed); nothing when no regular
+// file is there or the system will not say. systemError, when given, receives the system's
+// error number when the system would not say (0 when something other than a file is there).
+std::optional<FileIdentity> fileIdentity(const std::string& path, int* systemError = nullptr);
+
 // The size in bytes of what stands at path (a link is followed); nothing when nothing is
 // there or the system will not say.
 std::optional<std::uint64_t> fileSize(const std::string& path);

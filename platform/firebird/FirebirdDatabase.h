@@ -1,9 +1,17 @@
 #pragma once
 // One connection to a Firebird database, with explicit transactions.
 //
+// It speaks Firebird's ISC API (ibase.h, libfbclient) rather than Firebird 3's object
+// interfaces: a plain C API with integer handles and a status vector, declared in C headers
+// (ibase.h, iberror.h) that Debian's firebird-dev ships; the same calls work against a 2.5, 3 or 4 client and are what
+// the Windows fbclient.dll exports, so a site's older client serves as well. The object
+// interfaces need a 3.0 client and reference-counted objects released one by one; they
+// would be slightly simpler to load at run time (one entry point rather than a few dozen C
+// functions looked up by name), which the ISC API's reach outweighs.
+//
 // Usage:
 //   platform::FirebirdDatabase db;
-//   db.open({.service = "/data/HOURWISE.FDB", .user = "SYSDBA", .password = plain});
+//   db.open({.service = "/data/HOURWISE.FDB", .user = "SYSDBA", .password = platform::Secret(std::move(plain))});
 //   platform::FirebirdStatement insert(db, {"INSERT INTO DEPARTMENTS (CODE, DESCRIPTION)",
 //                                           "VALUES (:CODE, :DESCRIPTION)"},
 //                                      {{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}});
@@ -24,20 +32,16 @@
 // still be the one attached and no shorter than before, or commit() throws FirebirdError
 // saying so.
 //
-// A connection that broke (server gone, database shut down) is never cleaned up through the
-// library's destructors, which would end the process when the server cannot answer: close()
-// then lets go of the session and its statements without talking to the server.
-#include "platform/firebird/FirebirdConnectText.h"
+// A connection that broke (server gone, database shut down) is let go at close(): what
+// cannot be rolled back, freed or detached is forgotten rather than retried, so closing
+// never waits on a server that cannot answer.
+#include "platform/firebird/FirebirdLocation.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace soci {
-class session;
-}
 
 namespace platform {
 
@@ -54,13 +58,19 @@ public:
     // text is kept byte for byte) through the embedded engine; throws FirebirdError.
     static void create(const std::string& path);
 
-    // Attaches; an open connection is closed first. Throws FirebirdError with Firebird's text.
+    // Attaches; an open connection is closed first. Throws FirebirdError with Firebird's text,
+    // or naming the field (never its value) when a user name, password or character set is
+    // longer than the 255 bytes Firebird can take.
     void open(const FirebirdLocation& location);
-    // Rolls back an open transaction, drops the statements and detaches; never throws.
+    // Rolls back an open transaction, frees the statements and detaches; never throws.
     void close() noexcept;
-    bool isOpen() const { return session_ != nullptr; }
+    bool isOpen() const;
     // Asks the server; false when closed or when the connection broke.
     bool isAlive() const noexcept;
+    // Makes the call this connection is blocked in (a statement waiting for a row lock, a
+    // long query) fail with FirebirdError. Meant to be called from another thread; does
+    // nothing when the connection is not open.
+    void cancelOperation() noexcept;
 
     // Starts a read committed transaction; one already open is kept.
     void startTransaction();
@@ -71,26 +81,32 @@ public:
 
     // Runs one statement without parameters (schema scripts, user administration).
     void executeDirect(const std::string& sql);
-    // The first column of the first row as text (NULL as empty), for checks and tests.
+    // The first column of the first row as text (NULL or no row as empty), for checks and tests.
     std::string queryText(const std::string& sql);
-    // Every row of a query in its own transaction, each value as text: dates as
-    // "YYYY-MM-DD", numbers in decimal, NULL as nothing. For checks and tests.
+    // Every row of a query, each value as text: dates as "YYYY-MM-DD", numbers in decimal,
+    // text as stored (blanks kept), NULL as nothing. For checks and tests.
     std::vector<std::vector<std::optional<std::string>>> queryRows(const std::string& sql);
 
 private:
     friend class FirebirdStatement;
-    // The open session; throws FirebirdError when closed.
-    soci::session& session();
+    struct Handles;  // the client's handles, known inside platform/firebird only
+
+    // The handles of the open connection; throws FirebirdError when closed.
+    Handles& openHandles();
     void attach(FirebirdStatement* statement);
     void detach(FirebirdStatement* statement) noexcept;
     // Runs work inside the open transaction, or inside one of its own that is committed
     // when work returns and rolled back when it throws.
     void withTransaction(const std::function<void()>& work);
+    // Rolls back, and when even that fails lets go of the transaction; never throws.
+    void abandonTransaction() noexcept;
+    // Lets go of the transaction without a word to the server.
+    void forgetTransaction() noexcept;
 
     // Throws FirebirdError when the watched local file is gone, another file or shorter.
     void checkFile();
 
-    std::unique_ptr<soci::session> session_;
+    std::unique_ptr<Handles> handles_;
     struct WatchedFile {
         std::string path;
         unsigned long long device = 0;

@@ -1,17 +1,13 @@
 #pragma once
 // A statement prepared once and executed many times, with named parameters (":NAME" in
-// the text) set as text or as date before each execution. The statement belongs to the
-// database it was prepared on and is let go when that database closes.
+// the text) set as text or as date before each execution. A parameter keeps its value from
+// one execution to the next until it is set again; one never set is NULL. Text goes to
+// Firebird as the bytes given, blanks and 8-bit bytes kept. The statement belongs to the
+// database it was prepared on and is freed when that database closes.
 #include <chrono>
-#include <ctime>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace soci {
-class statement;
-}
 
 namespace platform {
 
@@ -26,7 +22,8 @@ struct ParameterSpec {
 
 class FirebirdStatement {
 public:
-    // Prepares the lines joined with line breaks; throws FirebirdError with Firebird's text.
+    // Prepares the lines joined with line breaks; throws FirebirdError with Firebird's text,
+    // or when the text uses a parameter that is not declared or a declared one goes unused.
     FirebirdStatement(FirebirdDatabase& database, const std::vector<std::string>& lines,
                       std::vector<ParameterSpec> parameters);
     ~FirebirdStatement();
@@ -39,21 +36,20 @@ public:
 
     // Runs the statement in the open transaction, or in one of its own committed at once.
     void execute();
-    bool isPrepared() const { return statement_ != nullptr; }
+    bool isPrepared() const;
 
 private:
     friend class FirebirdDatabase;
-    // Called by the database before it detaches: frees the statement on the server when the
-    // connection is alive, otherwise lets it go without a word to the server.
-    void release(bool connectionAlive) noexcept;
+    struct State;  // the client's statement handle, descriptor areas and the parameters' values
+
+    // Called by the database before it detaches: frees the statement and forgets the
+    // database. A statement the server cannot free any more is let go all the same.
+    void release() noexcept;
     std::size_t indexOf(const std::string& name, ParameterKind kind) const;
 
     FirebirdDatabase* database_;
     std::vector<ParameterSpec> parameters_;
-    std::deque<std::string> texts_;  // stable addresses: the library keeps references
-    std::deque<std::tm> dates_;
-    std::vector<std::size_t> slots_;  // parameter index -> its place in texts_ or dates_
-    std::unique_ptr<soci::statement> statement_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "common/PasswordScrambler.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/FirebirdLocation.h"
 
 namespace rostermill {
 
@@ -37,16 +38,14 @@ bool connectDatabase(platform::FirebirdDatabase& database, const AttendanceLocat
     platform::FirebirdLocation attach;
     attach.service = location.service();
     attach.user = location.user;
-    attach.password = location.password.reveal();
+    attach.password = location.password;
     try {
         database.open(attach);
     } catch (const platform::FirebirdError& e) {
-        platform::wipeSecret(attach.password);
         database.close();
         messages.showError(common::openErrorText(e.what()));
         return false;
     }
-    platform::wipeSecret(attach.password);
     return true;
 }
 

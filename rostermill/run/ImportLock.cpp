@@ -1,7 +1,7 @@
 #include "rostermill/run/ImportLock.h"
 
 #include "platform/FileStatus.h"
-#include "platform/firebird/FirebirdConnectText.h"
+#include "platform/firebird/FirebirdLocation.h"
 
 #include <cstdint>
 #include <cstdio>

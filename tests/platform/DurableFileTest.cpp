@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/DurableFile.h"
@@ -103,6 +105,32 @@ TEST(FileKind, TellsWhatStandsAtAPath) {
     EXPECT_EQ(platform::fileKind(dir.file("b")), platform::FileKind::Missing);
     EXPECT_EQ(platform::fileKind(dir.file("a/b")), platform::FileKind::Missing);
     EXPECT_EQ(platform::fileKind("/dev/null"), platform::FileKind::Other);
+}
+
+// A file keeps its identity through a rename and a link; another file in its place, even a
+// byte-for-byte copy, has another. Only a regular file has one.
+TEST(FileIdentity, TellsOneFileFromAnother) {
+    TempDir dir;
+    writeFile(dir.file("a"), "12345");
+    const auto first = platform::fileIdentity(dir.file("a"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 5u);
+    ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("link").c_str()), 0);
+    const auto throughLink = platform::fileIdentity(dir.file("link"));
+    ASSERT_TRUE(throughLink);
+    EXPECT_EQ(throughLink->inode, first->inode);
+    EXPECT_EQ(throughLink->device, first->device);
+    writeFile(dir.file("b"), "12345");
+    ASSERT_EQ(::rename(dir.file("b").c_str(), dir.file("a").c_str()), 0);
+    const auto replaced = platform::fileIdentity(dir.file("a"));
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced->inode, first->inode);
+
+    int error = -1;
+    EXPECT_FALSE(platform::fileIdentity(dir.file("missing"), &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(platform::fileIdentity(dir.path(), &error));
+    EXPECT_EQ(error, 0) << "a folder is there, but no file";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The attendance database layer against real Firebird database files, embedded engine.
-#include "platform/firebird/FirebirdConnectText.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
 #include "tests/fixtures/HourwiseFixture.h"
+#include "tests/platform/firebird/LockWaitCancel.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,52 +24,12 @@ using platform::ParameterKind;
 
 namespace {
 
-struct ConnectTextCase {
-    const char* name;
-    platform::FirebirdLocation location;
-    const char* expected;  // nullptr: refused
-};
-
-class FirebirdConnectTextTest : public ::testing::TestWithParam<ConnectTextCase> {};
-
-TEST_P(FirebirdConnectTextTest, QuotesOnlyWhatNeedsIt) {
-    const auto& row = GetParam();
-    if (row.expected) {
-        EXPECT_EQ(platform::firebirdConnectText(row.location), row.expected);
-    } else {
-        EXPECT_THROW(platform::firebirdConnectText(row.location), FirebirdError);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FirebirdConnectTextTest,
-    ::testing::Values(ConnectTextCase{"Plain",
-                                      {"/data/HW.FDB", "SYSDBA", "secret", "NONE"},
-                                      "service=/data/HW.FDB user=SYSDBA password=secret charset=NONE"},
-                      ConnectTextCase{"BlankInPath",
-                                      {"/data/Hour wise/HW.FDB", "SYSDBA", "pw", "NONE"},
-                                      "service=\"/data/Hour wise/HW.FDB\" user=SYSDBA password=pw charset=NONE"},
-                      ConnectTextCase{"EmptyUserAndPassword",
-                                      {"host:/d/HW.FDB", "", "", "NONE"},
-                                      "service=host:/d/HW.FDB user=\"\" password=\"\" charset=NONE"},
-                      ConnectTextCase{"EqualsAndQuoteInsidePassword",
-                                      {"/d/HW.FDB", "u", "a=b\"c", "NONE"},
-                                      "service=/d/HW.FDB user=u password=a=b\"c charset=NONE"},
-                      ConnectTextCase{"BlankInPassword",
-                                      {"/d/HW.FDB", "u", "two words", "NONE"},
-                                      "service=/d/HW.FDB user=u password=\"two words\" charset=NONE"},
-                      ConnectTextCase{"BlankAndQuoteRefused", {"/d/HW.FDB", "u", "say \"hi\"", "NONE"}, nullptr},
-                      ConnectTextCase{"LeadingQuoteRefused", {"/d/HW.FDB", "u", "\"x", "NONE"}, nullptr},
-                      ConnectTextCase{
-                          "OverlongPasswordRefused", {"/d/HW.FDB", "u", std::string(256, 'p'), "NONE"}, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 class FirebirdDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir.file("HW.FDB");
         fixtures::createHourwiseDatabase(path);
-        db.open({.service = path, .user = "SYSDBA", .password = ""});
+        db.open({.service = path, .user = "SYSDBA"});
     }
 
     testing_support::TempDir dir;
@@ -129,6 +89,7 @@ struct RefusalCase {
     std::vector<std::string> before;  // each committed on its own first
     const char* insert;
     bool alreadyThere;
+    long sqlCode;
 };
 
 void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
@@ -145,28 +106,33 @@ TEST_P(FirebirdRefusalTest, TellsARowThatIsThereFromOtherRefusals) {
     } catch (const FirebirdError& e) {
         EXPECT_FALSE(e.codes().empty()) << e.what();
         EXPECT_EQ(platform::isRowAlreadyThere(e), row.alreadyThere) << e.what();
+        EXPECT_EQ(e.sqlCode(), row.sqlCode) << e.what();
     }
     db.rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FirebirdRefusalTest,
-    ::testing::Values(RefusalCase{"PrimaryKey",
-                                  {"INSERT INTO DEPARTMENTS (CODE) VALUES ('3')"},
-                                  "INSERT INTO DEPARTMENTS (CODE) VALUES ('3')",
-                                  true},
-                      RefusalCase{"UniqueIndexWithoutConstraint",
-                                  {"CREATE UNIQUE INDEX UX_HOLDER ON BUTTON (BUTTON_HLDR)",
-                                   "INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('1', 'X')"},
-                                  "INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('2', 'X')",
-                                  true},
-                      RefusalCase{"ValueTooLong", {}, "INSERT INTO DEPARTMENTS (CODE) VALUES ('12345678901')", false},
-                      RefusalCase{"MissingValue", {}, "INSERT INTO DEPARTMENTS (DESCRIPTION) VALUES ('X')", false},
-                      RefusalCase{"CheckConstraint",
-                                  {"ALTER TABLE EMP ADD CONSTRAINT CK_D CHECK (DISCHARGED IN ('Y', 'N'))"},
-                                  "INSERT INTO EMP (EMP_NO, DISCHARGED) VALUES ('1', 'Q')",
-                                  false},
-                      RefusalCase{"MissingTable", {}, "INSERT INTO NOSUCH (CODE) VALUES ('3')", false}),
+    ::testing::Values(
+        RefusalCase{"PrimaryKey",
+                    {"INSERT INTO DEPARTMENTS (CODE) VALUES ('3')"},
+                    "INSERT INTO DEPARTMENTS (CODE) VALUES ('3')",
+                    true,
+                    -803},
+        RefusalCase{"UniqueIndexWithoutConstraint",
+                    {"CREATE UNIQUE INDEX UX_HOLDER ON BUTTON (BUTTON_HLDR)",
+                     "INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('1', 'X')"},
+                    "INSERT INTO BUTTON (BUTTON_NUMBER, BUTTON_HLDR) VALUES ('2', 'X')",
+                    true,
+                    -803},
+        RefusalCase{"ValueTooLong", {}, "INSERT INTO DEPARTMENTS (CODE) VALUES ('12345678901')", false, -802},
+        RefusalCase{"MissingValue", {}, "INSERT INTO DEPARTMENTS (DESCRIPTION) VALUES ('X')", false, -625},
+        RefusalCase{"CheckConstraint",
+                    {"ALTER TABLE EMP ADD CONSTRAINT CK_D CHECK (DISCHARGED IN ('Y', 'N'))"},
+                    "INSERT INTO EMP (EMP_NO, DISCHARGED) VALUES ('1', 'Q')",
+                    false,
+                    -297},
+        RefusalCase{"MissingTable", {}, "INSERT INTO NOSUCH (CODE) VALUES ('3')", false, -204}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every transaction, begun explicitly or around a lone statement, is read committed with a
@@ -193,7 +159,7 @@ TEST_F(FirebirdDatabaseTest, AnOpenTransactionSeesRowsCommittedElsewhere) {
     EXPECT_EQ(db.queryText(kDepartmentCount), "0");
     {
         FirebirdDatabase other;
-        other.open({.service = path, .user = "SYSDBA", .password = ""});
+        other.open({.service = path, .user = "SYSDBA"});
         other.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('3')");
     }
     EXPECT_EQ(db.queryText(kDepartmentCount), "1");
@@ -218,10 +184,161 @@ TEST_F(FirebirdDatabaseTest, EightBitBytesAndDatesGoInAsGiven) {
               (fixtures::HourwiseRows{{"\xE9t\xE9", "caf\xC3\xA9", "2050-12-31"}}));
 }
 
+// Text reaches the table as the bytes given: blanks at either end, a zero byte, 8-bit bytes,
+// and the empty text, which is not NULL.
+TEST_F(FirebirdDatabaseTest, TextKeepsEveryByte) {
+    const std::vector<std::string> values = {"",
+                                             " ",
+                                             "  two  blanks  ",
+                                             "tab\tand line\nbreak",
+                                             std::string("zero\0byte", 9),
+                                             "\xFF\x80\x01",
+                                             std::string(64, 'x')};
+    auto insert = departmentInsert(db);
+    db.startTransaction();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        insert->setText("CODE", std::to_string(i));
+        insert->setText("DESCRIPTION", values[i]);
+        insert->execute();
+    }
+    db.commit();
+    const auto rows = db.queryRows("SELECT DESCRIPTION FROM DEPARTMENTS ORDER BY CODE");
+    ASSERT_EQ(rows.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_TRUE(rows[i][0]) << "row " << i << " came back NULL";
+        EXPECT_EQ(*rows[i][0], values[i]) << "row " << i;
+    }
+}
+
+// A parameter not set again keeps the value it had at the last execution; one never set
+// goes in as NULL.
+TEST_F(FirebirdDatabaseTest, AParameterKeepsItsValueUntilSetAgain) {
+    FirebirdStatement insert(
+        db, {"INSERT INTO BUTTON (BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE) VALUES (:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY)"},
+        {{"BUTTON_NUMBER", ParameterKind::Text},
+         {"BUTTON_HLDR", ParameterKind::Text},
+         {"EXPIRY", ParameterKind::Date}});
+    insert.setText("BUTTON_NUMBER", "1");
+    insert.execute();
+    insert.setText("BUTTON_NUMBER", "2");
+    insert.setText("BUTTON_HLDR", "ANN");
+    insert.setDate("EXPIRY", std::chrono::year{2030} / 1 / 31);
+    insert.execute();
+    insert.setText("BUTTON_NUMBER", "3");
+    insert.execute();
+    insert.setText("BUTTON_NUMBER", "4");
+    insert.setText("BUTTON_HLDR", "");
+    insert.execute();
+    EXPECT_EQ(db.queryRows("SELECT BUTTON_NUMBER, BUTTON_HLDR, EXPIRY_DATE FROM BUTTON ORDER BY 1"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"1", std::nullopt, std::nullopt},
+                                                                    {"2", "ANN", "2030-01-31"},
+                                                                    {"3", "ANN", "2030-01-31"},
+                                                                    {"4", "", "2030-01-31"}}));
+}
+
+// Only a colon that starts a name outside quotes and comments marks a parameter; a name
+// used twice takes the one value.
+TEST_F(FirebirdDatabaseTest, ParametersAreFoundOutsideQuotesAndComments) {
+    FirebirdStatement quoted(db,
+                             {"INSERT INTO DEPARTMENTS (CODE, \"DESCRIPTION\") -- :NOT_A_PARAMETER",
+                              "VALUES (:CODE, /* :NOR_THIS */ 'at :NOON, it''s :X')"},
+                             {{"CODE", ParameterKind::Text}});
+    quoted.setText("CODE", "5");
+    quoted.execute();
+    FirebirdStatement twice(db, {"INSERT INTO DEPARTMENTS (CODE,DESCRIPTION) VALUES (:CODE,:CODE)"},
+                            {{"CODE", ParameterKind::Text}});
+    twice.setText("CODE", "6");
+    twice.execute();
+    EXPECT_EQ(fixtures::readHourwiseRows(path, "SELECT CODE, DESCRIPTION FROM DEPARTMENTS ORDER BY CODE"),
+              (fixtures::HourwiseRows{{"5", "at :NOON, it's :X"}, {"6", "6"}}));
+}
+
+struct ParameterMistake {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<platform::ParameterSpec> parameters;
+    const char* says;
+};
+
+void PrintTo(const ParameterMistake& row, std::ostream* out) { *out << row.name; }
+
+class FirebirdParameterMistakeTest : public FirebirdDatabaseTest,
+                                     public ::testing::WithParamInterface<ParameterMistake> {};
+
+TEST_P(FirebirdParameterMistakeTest, IsRefusedBeforeFirebirdSeesIt) {
+    try {
+        FirebirdStatement statement(db, GetParam().lines, GetParam().parameters);
+        ADD_FAILURE() << "prepared";
+    } catch (const FirebirdError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(db.isAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirebirdParameterMistakeTest,
+    ::testing::Values(ParameterMistake{"Undeclared",
+                                       {"INSERT INTO DEPARTMENTS (CODE,DESCRIPTION) VALUES (:CODE,:DESCRIPTION)"},
+                                       {{"CODE", ParameterKind::Text}},
+                                       ":DESCRIPTION, which is not declared"},
+                      ParameterMistake{"Unused",
+                                       {"INSERT INTO DEPARTMENTS (CODE) VALUES (:CODE)"},
+                                       {{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}},
+                                       "DESCRIPTION is not used"},
+                      ParameterMistake{"NameCaseDiffers",
+                                       {"INSERT INTO DEPARTMENTS (CODE) VALUES (:code)"},
+                                       {{"CODE", ParameterKind::Text}},
+                                       ":code, which is not declared"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FirebirdDatabaseTest, UnknownParameterOrWrongKindIsRefused) {
     auto insert = departmentInsert(db);
     EXPECT_THROW(insert->setText("NOPE", "x"), FirebirdError);
     EXPECT_THROW(insert->setDate("CODE", std::chrono::year{2020} / 1 / 1), FirebirdError);
+}
+
+// A query prepared as a statement leaves no cursor open behind it, and a statement that
+// hands back a row (RETURNING) takes it in; either runs again.
+TEST_F(FirebirdDatabaseTest, StatementsThatGiveRowsRunAgain) {
+    FirebirdStatement query(db, {"SELECT CODE FROM DEPARTMENTS WHERE CODE = :CODE"}, {{"CODE", ParameterKind::Text}});
+    FirebirdStatement returning(db, {"INSERT INTO DEPARTMENTS (CODE) VALUES (:CODE) RETURNING CODE, DESCRIPTION"},
+                                {{"CODE", ParameterKind::Text}});
+    db.startTransaction();
+    for (const char* code : {"1", "2"}) {
+        query.setText("CODE", code);
+        query.execute();
+        query.execute();
+        returning.setText("CODE", code);
+        returning.execute();
+    }
+    db.commit();
+    EXPECT_EQ(db.queryText("SELECT LIST(CODE) FROM DEPARTMENTS"), "1,2");
+}
+
+// Every column type a check reads comes back as text in one form: numbers exact in decimal
+// (a scaled number with its places), dates as YYYY-MM-DD, fixed-width text with its padding,
+// text blobs whole, NULL as nothing.
+TEST_F(FirebirdDatabaseTest, QueryRowsGivesEveryTypeAsText) {
+    const auto rows = db.queryRows(
+        "SELECT CAST(-12.5 AS NUMERIC(9,2)), CAST(-0.05 AS NUMERIC(18,3)), CAST(42 AS SMALLINT), "
+        "CAST(-7 AS INTEGER), CAST(9007199254740993 AS BIGINT), COUNT(*), CAST(0.5 AS DOUBLE PRECISION), "
+        "DATE '2026-03-14', TIMESTAMP '2026-03-14 08:05:09', TIME '23:59:58.5', CAST('ab' AS CHAR(4)), "
+        "CAST(NULL AS VARCHAR(5)), CAST('a text blob' AS BLOB SUB_TYPE TEXT), TRUE "
+        "FROM RDB$DATABASE");
+    EXPECT_EQ(rows, (std::vector<std::vector<std::optional<std::string>>>{
+                        {"-12.50", "-0.050", "42", "-7", "9007199254740993", "1", "0.5", "2026-03-14",
+                         "2026-03-14 08:05:09", "23:59:58.5000", "ab  ", std::nullopt, "a text blob", "true"}}));
+    EXPECT_EQ(db.queryText("SELECT CODE FROM DEPARTMENTS"), "") << "no row reads as empty";
+}
+
+// cancelOperation() from another thread ends a statement that waits for a row lock, with
+// Firebird's "operation was cancelled", and the connection goes on working.
+TEST_F(FirebirdDatabaseTest, CancelFromAnotherThreadEndsAWaitingStatement) {
+    FirebirdDatabase holder;
+    holder.open({.service = path, .user = "SYSDBA"});
+    FirebirdDatabase watcher;
+    watcher.open({.service = path, .user = "SYSDBA"});
+    testing_support::expectCancelled(db, testing_support::cancelAWaitingUpdate(db, holder, watcher));
 }
 
 TEST_F(FirebirdDatabaseTest, PreparingAgainstAMissingColumnFailsWithFirebirdsText) {
@@ -241,7 +358,7 @@ TEST_F(FirebirdDatabaseTest, ClosingLetsGoOfStatementsThatOutliveIt) {
     EXPECT_FALSE(db.isOpen());
     EXPECT_THROW(insert->execute(), FirebirdError);
     insert.reset();  // must not touch the closed session
-    db.open({.service = path, .user = "SYSDBA", .password = ""});
+    db.open({.service = path, .user = "SYSDBA"});
     EXPECT_TRUE(db.isAlive());
 }
 
@@ -294,7 +411,7 @@ TEST(FirebirdOpenTest, MissingFileGivesFirebirdsMessageAndStaysClosed) {
     testing_support::TempDir dir;
     FirebirdDatabase db;
     try {
-        db.open({.service = dir.file("NOPE.FDB"), .user = "SYSDBA", .password = ""});
+        db.open({.service = dir.file("NOPE.FDB"), .user = "SYSDBA"});
         FAIL() << "opened a missing file";
     } catch (const FirebirdError& e) {
         const std::string text = e.what();
@@ -345,8 +462,69 @@ TEST(FirebirdOpenTest, APathWithBlanksOpens) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     fixtures::createHourwiseDatabase(folder + "HW.FDB");
     FirebirdDatabase db;
-    db.open({.service = folder + "HW.FDB", .user = "SYSDBA", .password = "two words"});
+    db.open({.service = folder + "HW.FDB", .user = "SYSDBA", .password = platform::Secret(std::string("two words"))});
     EXPECT_TRUE(db.isAlive());
+}
+
+}  // namespace
+
+namespace {
+
+// Values the attach parameters cannot carry (each counted in one byte) are refused before
+// the engine is asked, naming the field and never showing its value; 255 bytes still go.
+struct OverlongCase {
+    const char* name;
+    std::string user;
+    std::string password;
+    std::string charset;
+    const char* says;  // nullptr: reaches Firebird, which then misses the file
+};
+
+void PrintTo(const OverlongCase& row, std::ostream* out) { *out << row.name; }
+
+class FirebirdOverlongTest : public ::testing::TestWithParam<OverlongCase> {};
+
+TEST_P(FirebirdOverlongTest, IsRefusedNamingTheField) {
+    const auto& row = GetParam();
+    FirebirdDatabase db;
+    try {
+        db.open({.service = "/nonexistent/NOPE.FDB",
+                 .user = row.user,
+                 .password = platform::Secret(std::string(row.password)),
+                 .charset = row.charset});
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const FirebirdError& e) {
+        const std::string text = e.what();
+        if (row.says) {
+            EXPECT_NE(text.find(row.says), std::string::npos) << text;
+            EXPECT_TRUE(e.codes().empty()) << text;
+        } else {
+            EXPECT_NE(text.find("NOPE.FDB"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find(std::string(200, 'p')), std::string::npos) << "the password was shown";
+    }
+    EXPECT_FALSE(db.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirebirdOverlongTest,
+    ::testing::Values(OverlongCase{"UserName", std::string(256, 'u'), "", "NONE", "user name is longer than 255"},
+                      OverlongCase{"Password", "SYSDBA", std::string(256, 'p'), "NONE", "password is longer than 255"},
+                      OverlongCase{"CharacterSet", "SYSDBA", "", std::string(256, 'c'),
+                                   "character set is longer than 255"},
+                      OverlongCase{"LongestPassword", "SYSDBA", std::string(255, 'p'), "NONE", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A database that is not open refuses work with a message and ignores a cancel.
+TEST(FirebirdClosedTest, RefusesWorkAndIgnoresACancel) {
+    FirebirdDatabase db;
+    db.cancelOperation();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(db.isAlive());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_THROW(db.startTransaction(), FirebirdError);
+    EXPECT_THROW(db.executeDirect("DELETE FROM DEPARTMENTS"), FirebirdError);
+    EXPECT_THROW(FirebirdStatement(db, {"DELETE FROM DEPARTMENTS"}, {}), FirebirdError);
 }
 
 }  // namespace

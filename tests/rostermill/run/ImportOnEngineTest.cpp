@@ -93,7 +93,7 @@ protected:
     // A connection of the test's own, as SYSDBA, to prepare and check the database.
     std::unique_ptr<platform::FirebirdDatabase> check() {
         auto db = std::make_unique<platform::FirebirdDatabase>();
-        db->open({.service = service(), .user = "SYSDBA", .password = sysdba});
+        db->open({.service = service(), .user = "SYSDBA", .password = platform::Secret(std::string(sysdba))});
         return db;
     }
 
@@ -238,7 +238,7 @@ TEST_P(ImportOnEngineTest, AValueTheTableRefusesEndsTheRun) {
     EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::AttendanceFailed)
         << "the run ended normally although a department was refused";
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("too long"), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("string right truncation"), std::string::npos) << host.errors[0];
     EXPECT_EQ(host.errors[0].find("INSERT"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run->isRunning());
     EXPECT_EQ(run->counts().rows, 2);

@@ -190,7 +190,7 @@ TEST_F(ImportRunTest, ExistingEmployeeStillGetsCardAndDepartmentAttempted) {
     biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "123"}}});
     {
         platform::FirebirdDatabase db;
-        db.open({.service = hourwisePath, .user = "SYSDBA", .password = ""});
+        db.open({.service = hourwisePath, .user = "SYSDBA"});
         db.startTransaction();
         db.executeDirect("INSERT INTO EMP (EMP_NO, NAME) VALUES ('123', 'EARLIER')");
         db.commit();
@@ -475,7 +475,7 @@ TEST_F(ImportRunTest, AttendanceTableWithoutTheUpdateColumnsStopsBeforeAnyInsert
     addStandardUsers();
     {
         platform::FirebirdDatabase db;
-        db.open({.service = hourwisePath, .user = "SYSDBA", .password = ""});
+        db.open({.service = hourwisePath, .user = "SYSDBA"});
         db.startTransaction();
         db.executeDirect("ALTER TABLE EMP DROP ID_NUMBER");
         db.commit();

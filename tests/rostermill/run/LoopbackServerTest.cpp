@@ -59,7 +59,7 @@ protected:
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08X", random());
         user = "RM_TEST_" + std::to_string(::getpid()) + "_" + suffix;
-        password = std::string("pw ") + suffix;  // a blank, so the quoting reaches the server
+        password = std::string("pw ") + suffix;  // a blank, which must reach the server as it is
         asSysdba({"CREATE USER " + user + " PASSWORD '" + password + "'", "GRANT ALL ON EMP TO USER " + user,
                   "GRANT ALL ON BUTTON TO USER " + user, "GRANT ALL ON DEPARTMENTS TO USER " + user});
         userCreated = true;
@@ -80,7 +80,9 @@ protected:
 
     void asSysdba(const std::vector<std::string>& statements) {
         platform::FirebirdDatabase admin;
-        admin.open({.service = "localhost:" + databasePath, .user = "SYSDBA", .password = sysdba});
+        admin.open({.service = "localhost:" + databasePath,
+                    .user = "SYSDBA",
+                    .password = platform::Secret(std::string(sysdba))});
         for (const auto& statement : statements) {
             admin.startTransaction();
             admin.executeDirect(statement);
@@ -143,7 +145,8 @@ TEST_F(LoopbackServerTest, ImportRunsOverTcpIp) {
     EXPECT_EQ(run.run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     platform::FirebirdDatabase check;
-    check.open({.service = "localhost:" + databasePath, .user = "SYSDBA", .password = sysdba});
+    check.open(
+        {.service = "localhost:" + databasePath, .user = "SYSDBA", .password = platform::Secret(std::string(sysdba))});
     EXPECT_EQ(check.queryText("SELECT EMP_NO || '/' || NAME || '/' || DEPARTMENT FROM EMP"), "42/ANN/3");
     EXPECT_EQ(check.queryText("SELECT BUTTON_NUMBER FROM BUTTON"), "00000042");
     EXPECT_EQ(check.queryText("SELECT DESCRIPTION FROM DEPARTMENTS"), "SALES");
@@ -190,7 +193,7 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     EXPECT_FALSE(attendanceDatabase.isOpen());
     forceShutdown(service, sysdba, true);
     platform::FirebirdDatabase check;
-    check.open({.service = service, .user = "SYSDBA", .password = sysdba});
+    check.open({.service = service, .user = "SYSDBA", .password = platform::Secret(std::string(sysdba))});
     EXPECT_EQ(check.queryText("SELECT CAST(COUNT(*) AS VARCHAR(10)) FROM EMP"), "1");
 }
 

@@ -127,7 +127,7 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
         {.userIdn = 1, .userId = "1", .name = "second", .departmentIdn = 3, .customFields = {{1, "900"}}});
 
     platform::FirebirdDatabase holder;
-    holder.open({.service = service, .user = "SYSDBA", .password = sysdba});
+    holder.open({.service = service, .user = "SYSDBA", .password = platform::Secret(std::string(sysdba))});
     holder.startTransaction();
     holder.executeDirect("INSERT INTO EMP (EMP_NO, NAME) VALUES ('1', 'HELD')");
 
@@ -150,7 +150,7 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
     const bool secondEnded = two.waitForFinished(3000);
     {
         platform::FirebirdDatabase check;
-        check.open({.service = service, .user = "SYSDBA", .password = sysdba});
+        check.open({.service = service, .user = "SYSDBA", .password = platform::Secret(std::string(sysdba))});
         EXPECT_EQ(check.queryText("SELECT CAST(COUNT(*) AS VARCHAR(10)) FROM EMP WHERE EMP_NO = '900'"), "0")
             << "the second Rostermill imported while the first was importing";
     }
@@ -161,7 +161,7 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
     EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
     holder.close();
     platform::FirebirdDatabase check;
-    check.open({.service = service, .user = "SYSDBA", .password = sysdba});
+    check.open({.service = service, .user = "SYSDBA", .password = platform::Secret(std::string(sysdba))});
     EXPECT_EQ(check.queryRows("SELECT EMP_NO, NAME FROM EMP ORDER BY 1"),
               (std::vector<std::vector<std::optional<std::string>>>{{"1", "FIRST"}, {"2", "FIRST"}, {"3", "FIRST"}}));
 
