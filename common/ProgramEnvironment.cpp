@@ -15,4 +15,13 @@ ProgramEnvironment processEnvironment(int argc, char** argv) {
     return environment;
 }
 
+ProgramEnvironment commandEnvironment(const std::string& windowProgram) {
+    ProgramEnvironment environment;
+    environment.programFolder = platform::programFolder();
+    environment.settingsPath = environment.programFolder + windowProgram + ".INI";
+    environment.registryRoot = platform::hklmRoot();
+    environment.arguments = {"AUTO"};
+    return environment;
+}
+
 }  // namespace common

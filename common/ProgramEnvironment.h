@@ -23,4 +23,10 @@ struct ProgramEnvironment {
 // registry folder ($HKLM_ROOT or the built-in default) and the arguments after argv[0].
 ProgramEnvironment processEnvironment(int argc, char** argv);
 
+// The environment of a command-line program that does a window program's work unattended:
+// the folder of the running executable, the window program's settings file there
+// (windowProgram + ".INI", shared with the window), the registry folder, and the AUTO run
+// mode, whose run the command carries out.
+ProgramEnvironment commandEnvironment(const std::string& windowProgram);
+
 }  // namespace common

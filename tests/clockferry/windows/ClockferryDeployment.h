@@ -1,7 +1,8 @@
 #pragma once
-// The real Clockferry in a program folder of a test's own: a SQLite BioStar with events of
-// one user at reader 542 (OUT), the sealed connection string in a registry folder, and a
-// settings file; run as a separate process, as a scheduler would start it.
+// The real Clockferry in a program folder of a test's own, the window program and the
+// `clockferry` command side by side: a SQLite BioStar with events of one user at reader 542
+// (OUT), the sealed connection string in a registry folder, and a settings file; run as a
+// separate process, as a scheduler would start it.
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
@@ -30,7 +31,7 @@ class ClockferryDeployment {
 public:
     // events: log numbers 1001.. with a second between them from noon on 1 January 2010.
     explicit ClockferryDeployment(int events = 3) : folder_(dir_.file("program/")), bioStar_(dir_.file("BioStar.db")) {
-        testing_support::installPrograms(folder_, {"Clockferry", "Punchloader"});
+        testing_support::installPrograms(folder_, {"Clockferry", "clockferry", "Punchloader"});
         bioStar_.addUser({.userIdn = 1, .userId = "7", .name = "Ann", .customFields = {{1, "1234"}}});
         bioStar_.addEvents(static_cast<std::size_t>(events), [](std::size_t i) {
             return fixtures::BioStarEvent{
@@ -61,13 +62,23 @@ public:
         return text;
     }
 
-    // Starts Clockferry with the arguments and environment changes (an empty value removes the
-    // variable), waits for its end. Without changes it runs on the offscreen platform with no
-    // display, as a scheduler starts it.
+    // Starts the window program Clockferry with the arguments and environment changes (an
+    // empty value removes the variable), waits for its end. Without changes it runs on the
+    // offscreen platform with no display, as a scheduler starts it.
     ProgramEnd run(const QStringList& arguments, const std::map<std::string, std::string>& environment = {},
                    int milliseconds = 60000) const {
+        return runProgram("Clockferry", arguments, environment, milliseconds);
+    }
+    // The same with the `clockferry` command.
+    ProgramEnd runCommand(const QStringList& arguments, const std::map<std::string, std::string>& environment = {},
+                          int milliseconds = 60000) const {
+        return runProgram("clockferry", arguments, environment, milliseconds);
+    }
+
+    ProgramEnd runProgram(const std::string& program, const QStringList& arguments,
+                          const std::map<std::string, std::string>& environment, int milliseconds) const {
         QProcess clockferry;
-        start(clockferry, arguments, environment);
+        start(clockferry, arguments, environment, program);
         ProgramEnd end;
         end.finished = clockferry.waitForFinished(milliseconds);
         if (!end.finished) {
@@ -81,12 +92,13 @@ public:
     }
 
     void start(QProcess& clockferry, const QStringList& arguments,
-               const std::map<std::string, std::string>& environment = {}) const {
+               const std::map<std::string, std::string>& environment = {},
+               const std::string& program = "Clockferry") const {
         clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), environment));
-        clockferry.start(QString::fromStdString(program_.empty() ? folder_ + "Clockferry" : program_),
+        clockferry.start(QString::fromStdString(program_.empty() ? folder_ + program : program_),
                          program_.empty() ? arguments
                                           : QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                        QString::fromStdString(folder_ + "Clockferry")} +
+                                                        QString::fromStdString(folder_ + program)} +
                                                 arguments);
         clockferry.waitForStarted(10000);
     }

@@ -1,5 +1,7 @@
 // The real Clockferry, killed or told to end at the moments that matter, then started again:
-// every clocking is in the clock file once.
+// every clocking is in the clock file once. The `clockferry export` command, which the
+// services run, is stopped at every moment; the window program's AUTO by the signals, whose
+// path through its event loop is its own. The next start is the command's.
 #include "clockferry/run/ExportJournal.h"
 #include "tests/clockferry/windows/ClockferryDeployment.h"
 #include "tests/support/TempDir.h"
@@ -30,6 +32,7 @@ struct StopCase {
     const char* point;  // CLOCKFERRY_STOP_AT for the first run
     bool killed;        // ended by SIGKILL (else by the signal's own handling)
     int exitCode;       // of the first run, when not killed
+    bool window = false;  // the first run is the window program's AUTO, not the command
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
@@ -40,12 +43,13 @@ TEST_P(StoppedRun, TheNextStartLeavesEveryClockingOnce) {
     ClockferryDeployment deployment(kEvents);
     testing_support::writeFile(deployment.clockPath(), "earlier line\r\n");
 
-    const auto first = deployment.run({"AUTO"}, {{"CLOCKFERRY_STOP_AT", c.point}});
+    const std::map<std::string, std::string> stop{{"CLOCKFERRY_STOP_AT", c.point}};
+    const auto first = c.window ? deployment.run({"AUTO"}, stop) : deployment.runCommand({"export"}, stop);
     ASSERT_TRUE(first.finished) << first.standardError;
     EXPECT_EQ(first.crashed, c.killed) << first.standardError;
     if (!c.killed) EXPECT_EQ(first.exitCode, c.exitCode) << first.standardError;
 
-    const auto second = deployment.run({"AUTO"});
+    const auto second = deployment.runCommand({"export"});
     ASSERT_TRUE(second.finished);
     EXPECT_FALSE(second.crashed);
     EXPECT_EQ(second.exitCode, 0) << second.standardError;
@@ -66,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"KilledAfterTheJournalWentAway", "export-journal-removed", true, 0},
                       StopCase{"TerminatedWhileWritingLines", "clock-lines-written:15", false, 128 + SIGTERM},
                       StopCase{"InterruptedAfterTheJournal", "export-begun:2", false, 128 + SIGINT},
-                      StopCase{"HungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP}),
+                      StopCase{"HungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP},
+                      StopCase{"WindowTerminatedWhileWritingLines", "clock-lines-written:15", false, 128 + SIGTERM, true},
+                      StopCase{"WindowInterruptedAfterTheJournal", "export-begun:2", false, 128 + SIGINT, true},
+                      StopCase{"WindowHungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminationRequest, EndsAnIdleTimedProgramAtOnce) {

@@ -1,0 +1,46 @@
+#pragma once
+// A run's host for the command-line programs: nobody sits at a window, so every box is a line
+// on standard error and in the system log (passwords masked by the caller's text), a question
+// gets the answer that loses nothing (No: the run goes on), and the window's controls are
+// nowhere. Each program adds the members only its run has.
+#include "platform/SystemLog.h"
+
+#include <cstdint>
+#include <string>
+
+namespace common {
+
+template <class Host>
+class ConsoleHost : public Host {
+public:
+    explicit ConsoleHost(std::string program) : program_(std::move(program)) {}
+
+    void showError(const std::string& text) override { platform::logLine(program_, platform::LogLevel::Error, text); }
+    void showInformation(const std::string& text) override {
+        platform::logLine(program_, platform::LogLevel::Information, text);
+    }
+    bool askYesNo(const std::string& text) override {
+        platform::logLine(program_, platform::LogLevel::Notice, text + " No");
+        return false;
+    }
+    void setRecordsLabel(const std::string&) override {}
+    void setProgressMaximum(std::int64_t maximum) override { maximum_ = maximum; }
+    void setProgressPosition(std::int64_t position) override { position_ = position; }
+    void setStartEnabled(bool) override {}
+    void showCloseButton() override {}
+    void processEvents() override {}
+    void closeMainWindow() override {}
+
+    std::int64_t progressMaximum() const { return maximum_; }
+    std::int64_t progressPosition() const { return position_; }
+
+protected:
+    const std::string& program() const { return program_; }
+
+private:
+    std::string program_;
+    std::int64_t maximum_ = 0;
+    std::int64_t position_ = 0;
+};
+
+}  // namespace common
