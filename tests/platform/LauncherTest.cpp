@@ -89,7 +89,8 @@ TEST(Launcher, MissingProgramIsNotReportedAndLeavesNoZombie) {
     TempDir dir;
     EXPECT_NO_THROW(startProgram(dir.file("no such program"), {"AUTO"}));
     EXPECT_NO_THROW(startProgram("", {}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A zombie, once there, stays: none may be left by the time the deadline is up.
+    EXPECT_TRUE(testing_support::waitFor([] { return zombieChildren().empty(); }));
     EXPECT_TRUE(zombieChildren().empty());
 }
 
@@ -99,6 +100,5 @@ TEST(Launcher, LeavesNoZombieAfterTheProgramEnds) {
     std::string program = makeEchoProgram(dir, outFile);
     for (int i = 0; i < 3; ++i) startProgram(program, {"run " + std::to_string(i)});
     ASSERT_TRUE(waitForFile(outFile));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(zombieChildren().empty());
+    EXPECT_TRUE(testing_support::waitFor([] { return zombieChildren().empty(); }));
 }

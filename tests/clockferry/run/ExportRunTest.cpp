@@ -68,8 +68,12 @@ protected:
 
     common::RunOutcome runExport(const ExportRequest& request = {}, const std::string& firstArgument = "") {
         ExportRun run(environmentWith(firstArgument), state, connection, host);
-        return run.run(request);
+        const common::RunOutcome outcome = run.run(request);
+        lastReport = run.lastReport();
+        return outcome;
     }
+    // What the last runExport() did.
+    ExportReport lastReport;
 
     // A Punch Loader that writes its arguments, one a line, next to itself.
     void installPunchLoader() {
@@ -185,7 +189,7 @@ TEST_F(ExportRunTest, EmptyResultCreatesTheClockFileKeepsLastIdAndStartsNoPunchL
     EXPECT_EQ(storedLastId(), 1000);
     EXPECT_EQ(host.labels, std::vector<std::string>{"Records to process = 0"});
     EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 0"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(lastReport.punchLoaderStarted);
     EXPECT_FALSE(fileExists(dir.file("args.txt")));
 }
 

@@ -2,6 +2,8 @@
 // dialog, the dialog's Save or Cancel back into the settings file.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <filesystem>
 
 #include <QListWidget>
@@ -124,8 +126,11 @@ TEST_F(DepartmentsCommand, AnAutoStartFallingDueWhileTheDialogIsOpenWaitsForIt) 
     addUsers();
     open({"AUTO"});
     bool ranWhileOpen = true;
+    int ticks = 0;
+    // Connected after the window's own handler, so a counted tick has been handled.
+    QObject::connect(window->startDelayTimer, &QTimer::timeout, [&] { ++ticks; });
     choose(false, [&](DepartmentSelectionDialog*) {
-        testing_support::waitUntil([] { return false; }, 1600);  // the start timer ticks meanwhile
+        ASSERT_TRUE(testing_support::waitUntil([&] { return ticks >= 1; })) << "the start timer never ticked";
         ranWhileOpen = window->runInProgress() || !window->logMemo->toPlainText().isEmpty();
     });
     EXPECT_FALSE(ranWhileOpen);

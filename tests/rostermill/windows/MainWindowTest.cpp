@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "rostermill/run/ProgramInfo.h"
 #include "rostermill/windows/EmployeeNumberFieldDialog.h"
 #include "rostermill/windows/DatabaseSetupDialog.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
@@ -139,7 +140,9 @@ TEST_F(MainWindowTest, NoArgumentNeverRunsByItself) {
     makeHourwise();
     addUsers();
     auto& w = open();
-    waitUntil([] { return false; }, 1500);
+    // Once the window is shown it has decided: nothing is armed to start a run.
+    ASSERT_TRUE(waitUntil([&] { return w.windowTitle().toStdString() == rostermill::kMainCaption; }));
+    EXPECT_FALSE(w.startDelayTimer->isActive());
     EXPECT_TRUE(w.mergeButton->isEnabled());
     EXPECT_EQ(w.recordsLabel->text().toStdString(), "Records to process = ?");
     EXPECT_EQ(rows(kEmployees).size(), 0u);
@@ -263,7 +266,9 @@ TEST_F(MainWindowTest, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown().empty(); }, 5000));
     EXPECT_EQ(boxes.shown().front().kind, BoxKind::Error);
     EXPECT_EQ(boxes.shown().front().text.rfind("Error opening database [", 0), 0u) << boxes.shown().front().text;
-    waitUntil([] { return false; }, 200);
+    // The box came from inside the run's handler, which has returned with it: whatever the
+    // end of the run decided has happened.
+    EXPECT_FALSE(w.runInProgress());
     EXPECT_EQ(closedCount, 0);
     EXPECT_FALSE(w.mergeButton->isEnabled());
     EXPECT_TRUE(w.departmentsAction->isEnabled());
