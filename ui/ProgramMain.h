@@ -12,6 +12,7 @@
 // The window takes its environment in its constructor and offers terminationRequested(),
 // exitStatus() and the signal closed().
 #include "common/ProgramEnvironment.h"
+#include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 #include "ui/HeadlessMessageBoxes.h"
 #include "ui/MessageBoxes.h"
@@ -33,6 +34,7 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
         return 0;
     }
 
+    platform::guardProcess();
     // Started where there is no display (a scheduler, a server): run without windows rather
     // than fail to start.
     chooseOffscreenWithoutDisplay();

@@ -2,11 +2,13 @@
 #include "clockferry/cli/ExportCommand.h"
 #include "clockferry/run/ProgramInfo.h"
 #include "common/ExitStatus.h"
+#include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 
 #include <CLI/CLI.hpp>
 
 int main(int argc, char** argv) {
+    platform::guardProcess();
     CLI::App app{"Exports BioStar door events as clock lines to the attendance product's clock file, as the "
                  "Clockferry window does, without a display.",
                  "clockferry"};

@@ -108,6 +108,14 @@ const char* modeWord(common::RunMode mode) {
     return "by hand";
 }
 
+// Lines of a run that did not complete were undone: none of them stays in the clock file.
+std::string linesText(const ExportReport& report) {
+    if (report.outcome == common::RunOutcome::Completed)
+        return "lines exported " + std::to_string(report.linesExported);
+    if (report.linesExported == 0) return "0 lines kept";
+    return "0 lines kept (" + std::to_string(report.linesExported) + " written and undone)";
+}
+
 }  // namespace
 
 std::string describeExportRun(const ExportReport& report, common::RunMode mode) {
@@ -115,7 +123,7 @@ std::string describeExportRun(const ExportReport& report, common::RunMode mode) 
     std::snprintf(seconds, sizeof seconds, "%.1f s", report.seconds);
     std::string line = std::string("Clockferry ") + modeWord(mode) + ": " +
                        (report.kind == ExportKind::NewClockings ? "new clockings" : "date range") + "; rows read " +
-                       std::to_string(report.rowsRead) + "; lines exported " + std::to_string(report.linesExported) +
+                       std::to_string(report.rowsRead) + "; " + linesText(report) +
                        "; Last ID ";
     if (!report.lastIdBefore)
         line += "not read";

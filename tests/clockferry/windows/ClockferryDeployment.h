@@ -75,6 +75,23 @@ public:
         return runProgram("clockferry", arguments, environment, milliseconds);
     }
 
+    // The `clockferry` command under a file-size limit (prlimit), as a unit's LimitFSIZE or a
+    // shell's ulimit -f sets it.
+    ProgramEnd runCommandWithFileSizeLimit(std::uint64_t bytes, const QStringList& arguments) const {
+        QProcess clockferry;
+        clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), {}));
+        clockferry.start("/usr/bin/prlimit", QStringList{QString("--fsize=%1").arg(bytes), "--",
+                                                          QString::fromStdString(folder_ + "clockferry")} +
+                                                 arguments);
+        clockferry.waitForStarted(10000);
+        ProgramEnd end;
+        end.finished = clockferry.waitForFinished(60000);
+        end.crashed = clockferry.exitStatus() == QProcess::CrashExit;
+        end.exitCode = clockferry.exitCode();
+        end.standardError = clockferry.readAllStandardError().toStdString();
+        return end;
+    }
+
     ProgramEnd runProgram(const std::string& program, const QStringList& arguments,
                           const std::map<std::string, std::string>& environment, int milliseconds) const {
         QProcess clockferry;

@@ -76,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"WindowHungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file-size limit that the clock file reaches part way: the write fails, the run is undone
+// and says so, and the program ends with the status of a file that cannot be written
+// instead of being killed by SIGXFSZ without a word.
+TEST(FileSizeLimit, IsAWriteErrorThatUndoesTheRun) {
+    ClockferryDeployment deployment(kEvents);
+    testing_support::writeFile(deployment.clockPath(), "earlier line\r\n");
+    const auto end = deployment.runCommandWithFileSizeLimit(everyLine().size() / 2, {"export"});
+    ASSERT_TRUE(end.finished) << end.standardError;
+    EXPECT_FALSE(end.crashed) << end.standardError;
+    EXPECT_EQ(end.exitCode, 5) << end.standardError;
+    EXPECT_NE(end.standardError.find(deployment.clockPath()), std::string::npos) << end.standardError;
+    EXPECT_NE(end.standardError.find("0 lines kept ("), std::string::npos) << end.standardError;
+    EXPECT_EQ(testing_support::readFile(deployment.clockPath()), "earlier line\r\n");
+    EXPECT_EQ(deployment.lastId(), 1000);
+}
+
 TEST(TerminationRequest, EndsAnIdleTimedProgramAtOnce) {
     ClockferryDeployment deployment(3);
     QProcess clockferry;
