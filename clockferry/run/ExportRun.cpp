@@ -132,6 +132,10 @@ std::string describeExportRun(const ExportReport& report, common::RunMode mode) 
     else
         line += std::to_string(*report.lastIdBefore) + " (unchanged)";
     line += report.punchLoaderStarted ? "; Punch Loader started; " : "; Punch Loader not started; ";
+    for (const auto& [reader, rows] : report.skippedWithoutDirection) {
+        line += "reader " + std::to_string(reader) + " has no direction: " + std::to_string(rows) +
+                (rows == 1 ? " clocking skipped; " : " clockings skipped; ");
+    }
     line += std::string(seconds) + "; " + outcomeText(report.outcome) + " (exit status " +
             std::to_string(common::exitStatusFor(report.outcome)) + ")";
     return line;
@@ -366,6 +370,10 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
         if (appendClockLine(clockFile.buffer(), event, state_.readers, settings.cardPrefix)) {
             clockFile.endLine();
             ++report_.linesExported;
+        } else {
+            // Read and counted as ever, but said: a reader saved without a direction would
+            // otherwise drop its clockings without a word.
+            ++report_.skippedWithoutDirection[event.readerIdn];
         }
         host_.setProgressPosition(rows.rowCount);
         ++rows.rowCount;

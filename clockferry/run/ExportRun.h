@@ -36,6 +36,7 @@
 #include "common/RunOutcome.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,8 @@ struct ExportReport {
     common::RunOutcome outcome = common::RunOutcome::Failed;
     std::int64_t rowsRead = 0;
     std::int64_t linesExported = 0;
+    // Rows of readers set up without a direction, which give no line, by reader number.
+    std::map<std::int64_t, std::int64_t> skippedWithoutDirection;
     std::optional<std::uint32_t> lastIdBefore;  // known once the settings were read
     std::optional<std::uint32_t> lastIdAfter;   // set when a run of new clockings stored it
     bool punchLoaderStarted = false;
@@ -77,7 +80,8 @@ struct ExportReport {
 };
 
 // "Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003;
-// Punch Loader started; 0.4 s; completed (exit status 0)".
+// Punch Loader started; 0.4 s; completed (exit status 0)", with "reader 2 has no direction:
+// 10 clockings skipped" before the time for each reader whose rows gave no line.
 std::string describeExportRun(const ExportReport& report, common::RunMode mode);
 
 class ExportRun {

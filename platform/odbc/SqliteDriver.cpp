@@ -28,18 +28,18 @@ bool isSqliteDriverLibrary(std::string_view library) {
     return file.find("sqlite3odbc") != std::string::npos;
 }
 
+// The driver reads its options with a plain search for "key=" up to the next ";", knowing
+// no braces: behind a braced value that holds ";" (a password) an option would be read as part
+// of it or not at all. In front of everything the user wrote, the driver finds them first.
 std::string withSqliteDriverOptions(const std::string& connectionString) {
     const auto pairs = splitConnectionString(connectionString);
-    std::string text = connectionString;
+    std::string options;
     auto add = [&](const char* key, const char* value) {
-        if (findPair(pairs, key)) return;
-        std::size_t end = text.find_last_not_of(" \t");
-        if (end != std::string::npos && text[end] != ';') text += ';';
-        text += std::string(key) + "=" + value + ";";
+        if (!findPair(pairs, key)) options += std::string(key) + "=" + value + ";";
     };
     add("NoCreat", "1");
     add("StepAPI", "1");
-    return text;
+    return options + connectionString;
 }
 
 std::string explainSqliteConnectFailure(const std::string& connectionString, std::string message) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 #include <ostream>
 
@@ -217,6 +219,10 @@ TEST_F(ExportRunTest, RowsOfAReaderWithoutDirectionAreCountedNotWrittenAndMoveLa
     EXPECT_EQ(storedLastId(), 12);
     EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 3"});
     EXPECT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
+    // Said in the run line, so that the first unattended run shows it.
+    EXPECT_EQ(lastReport.skippedWithoutDirection, (std::map<std::int64_t, std::int64_t>{{17, 2}}));
+    const std::string line = describeExportRun(lastReport, common::RunMode::Auto);
+    EXPECT_NE(line.find("; reader 17 has no direction: 2 clockings skipped; "), std::string::npos) << line;
 }
 
 TEST_F(ExportRunTest, TwoRunsAppendToTheSameClockFile) {

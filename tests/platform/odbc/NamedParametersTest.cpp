@@ -56,11 +56,14 @@ TEST(SqlIntegerLiteral, ReadsBackAsTheSameValueWhereverItStands) {
     EXPECT_EQ(platform::sqlIntegerLiteral(std::numeric_limits<std::int64_t>::min()), "(-9223372036854775807-1)");
 }
 
-TEST(SqliteDriverOptions, AddedUnlessTheStringSaysAlready) {
+// In front, where the driver (which knows no braces) finds them whatever the user's string holds.
+TEST(SqliteDriverOptions, AddedInFrontUnlessTheStringSaysAlready) {
     EXPECT_EQ(platform::withSqliteDriverOptions("Driver=SQLite3;Database=/x/B.db;"),
-              "Driver=SQLite3;Database=/x/B.db;NoCreat=1;StepAPI=1;");
+              "NoCreat=1;StepAPI=1;Driver=SQLite3;Database=/x/B.db;");
     EXPECT_EQ(platform::withSqliteDriverOptions("Driver=SQLite3;Database=/x/B.db"),
-              "Driver=SQLite3;Database=/x/B.db;NoCreat=1;StepAPI=1;");
+              "NoCreat=1;StepAPI=1;Driver=SQLite3;Database=/x/B.db");
+    EXPECT_EQ(platform::withSqliteDriverOptions("Driver=SQLite3;Database=/x/B.db;PWD={Se;c}}ret}"),
+              "NoCreat=1;StepAPI=1;Driver=SQLite3;Database=/x/B.db;PWD={Se;c}}ret}");
     EXPECT_EQ(platform::withSqliteDriverOptions("Driver=SQLite3;Database={/x/a;b.db};nocreat=0;STEPAPI=0"),
               "Driver=SQLite3;Database={/x/a;b.db};nocreat=0;STEPAPI=0");
 }

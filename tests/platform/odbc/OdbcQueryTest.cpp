@@ -355,7 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingFileCase{"NoSuchFolder", "nowhere/BioStar.db",
                                       "database file \"DIR/nowhere/BioStar.db\" not found"},
                       MissingFileCase{"AFolder", "", "\"DIR/\" is a folder, not a database file"},
-                      MissingFileCase{"NoFileNamed", "-", "the connection string names no database file"}),
+                      MissingFileCase{"NoFileNamed", "-", "the connection string names no database file"},
+                      // The driver knows no braces: the program's options must reach it anyway.
+                      MissingFileCase{"BracedPasswordBehindIt", "BioStr.db;PWD={Se;c}}ret}",
+                                      "database file \"DIR/BioStr.db\" not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OdbcQueryTest, AStringThatAllowsCreatingIsRespected) {
