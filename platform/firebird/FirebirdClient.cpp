@@ -29,8 +29,44 @@ std::string statusMessage(const ISC_STATUS* status) {
     return message;
 }
 
-void throwStatus(const ISC_STATUS* status) {
-    throw FirebirdError(statusMessage(status), statusCodes(status), static_cast<long>(isc_sqlcode(status)));
+FirebirdError::Status::Status(const ISC_STATUS* status) {
+    std::size_t i = 0;
+    while (i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end) {
+        const ISC_STATUS kind = status[i];
+        vector_.push_back(kind);
+        if (kind == isc_arg_cstring) {
+            if (i + 2 >= ISC_STATUS_LENGTH) break;
+            const char* text = reinterpret_cast<const char*>(status[i + 2]);
+            strings_.push_back(std::make_unique<std::string>(text, static_cast<std::size_t>(status[i + 1])));
+            vector_.back() = isc_arg_string;
+            vector_.push_back(reinterpret_cast<ISC_STATUS>(strings_.back()->c_str()));
+            i += 3;
+            continue;
+        }
+        if (kind == isc_arg_string || kind == isc_arg_interpreted || kind == isc_arg_sql_state) {
+            const char* text = reinterpret_cast<const char*>(status[i + 1]);
+            strings_.push_back(std::make_unique<std::string>(text ? text : ""));
+            vector_.push_back(reinterpret_cast<ISC_STATUS>(strings_.back()->c_str()));
+        } else {
+            vector_.push_back(status[i + 1]);
+        }
+        i += 2;
+    }
+    vector_.push_back(isc_arg_end);
+}
+
+const char* FirebirdError::Status::text() noexcept {
+    try {
+        std::call_once(worded_, [this] { text_ = statusMessage(vector_.data()); });
+    } catch (...) {
+        return "Firebird reported an error whose text could not be read.";
+    }
+    return text_.c_str();
+}
+
+FirebirdError FirebirdStatusError::from(const ISC_STATUS* status) {
+    return FirebirdError(std::make_shared<FirebirdError::Status>(status), statusCodes(status),
+                         static_cast<long>(isc_sqlcode(status)));
 }
 
 void SqlDescriptor::reserve(short capacity) {

@@ -29,8 +29,26 @@ std::vector<long long> statusCodes(const ISC_STATUS* status);
 // The messages of a status vector, one a line, as Firebird words them.
 std::string statusMessage(const ISC_STATUS* status);
 
-// Firebird's text, codes and SQL code of a failed call.
-[[noreturn]] void throwStatus(const ISC_STATUS* status);
+// A status vector kept with copies of the texts it points to (the client reuses their
+// storage at its next call), worded through fb_interpret once, when first asked.
+struct FirebirdError::Status {
+    explicit Status(const ISC_STATUS* status);
+    const char* text() noexcept;
+
+private:
+    std::vector<ISC_STATUS> vector_;
+    std::vector<std::unique_ptr<std::string>> strings_;  // what the vector's text arguments point to
+    std::once_flag worded_;
+    std::string text_;
+};
+
+class FirebirdStatusError {
+public:
+    // Firebird's codes and SQL code of a failed call, and its text to be worded when asked.
+    static FirebirdError from(const ISC_STATUS* status);
+};
+
+[[noreturn]] inline void throwStatus(const ISC_STATUS* status) { throw FirebirdStatusError::from(status); }
 
 // An XSQLDA with room for a number of columns or parameters, freed when it goes.
 class SqlDescriptor {

@@ -284,7 +284,7 @@ void FirebirdDatabase::rollback() {
     if (handles.transaction == 0) return;
     ISC_STATUS_ARRAY status{};
     if (isc_rollback_transaction(status, &handles.transaction)) {
-        const FirebirdError error(statusMessage(status), statusCodes(status), static_cast<long>(isc_sqlcode(status)));
+        const FirebirdError error = FirebirdStatusError::from(status);
         forgetTransaction();
         throw error;
     }
@@ -375,8 +375,7 @@ std::string blobText(isc_db_handle& attachment, isc_tr_handle& transaction, cons
         const ISC_STATUS result = isc_get_segment(status, &blob, &length, sizeof segment, segment);
         if (result != 0 && result != isc_segment) {
             if (result == isc_segstr_eof) break;
-            const FirebirdError error(statusMessage(status), statusCodes(status),
-                                      static_cast<long>(isc_sqlcode(status)));
+            const FirebirdError error = FirebirdStatusError::from(status);
             (void)isc_close_blob(status, &blob);
             throw error;
         }

@@ -2,12 +2,13 @@
 // One connection to a Firebird database, with explicit transactions.
 //
 // It speaks Firebird's ISC API (ibase.h, libfbclient) rather than Firebird 3's object
-// interfaces: a plain C API with integer handles and a status vector, declared in C headers
-// (ibase.h, iberror.h) that Debian's firebird-dev ships; the same calls work against a 2.5, 3 or 4 client and are what
-// the Windows fbclient.dll exports, so a site's older client serves as well. The object
-// interfaces need a 3.0 client and reference-counted objects released one by one; they
-// would be slightly simpler to load at run time (one entry point rather than a few dozen C
-// functions looked up by name), which the ISC API's reach outweighs.
+// interfaces: a plain C API with integer handles and a status vector, declared in C
+// headers (ibase.h, iberror.h) that Debian's firebird-dev ships. The same calls work
+// against a 2.5, 3 or 4 client and are what the Windows fbclient.dll exports, so a site's
+// older client serves as well. The object interfaces need a 3.0 client and
+// reference-counted objects released one by one; they would be slightly simpler to load
+// at run time (one entry point rather than a few dozen C functions looked up by name),
+// which the ISC API's reach outweighs.
 //
 // Usage:
 //   platform::FirebirdDatabase db;

@@ -1,6 +1,6 @@
 #include "platform/firebird/FirebirdError.h"
 
-#include <ibase.h>
+#include "platform/firebird/FirebirdClient.h"
 
 #include <algorithm>
 
@@ -12,6 +12,14 @@ FirebirdError::FirebirdError(const std::string& message, long long code) : std::
 
 FirebirdError::FirebirdError(const std::string& message, std::vector<long long> codes, long sqlCode)
     : std::runtime_error(message), codes_(std::move(codes)), sqlCode_(sqlCode) {}
+
+FirebirdError::FirebirdError(std::shared_ptr<Status> status, std::vector<long long> codes, long sqlCode)
+    : std::runtime_error(std::string()), status_(std::move(status)), codes_(std::move(codes)), sqlCode_(sqlCode) {}
+
+const char* FirebirdError::what() const noexcept {
+    if (!status_) return std::runtime_error::what();
+    return status_->text();
+}
 
 bool isRowAlreadyThere(const FirebirdError& error) {
     // A constraint names itself with isc_unique_key_violation; a unique index made without

@@ -3,6 +3,7 @@
 // windows put between "Error opening database [" and "]"), the error codes of Firebird's
 // status vector, which tell a row that is there already from a database that failed, and
 // the SQL code Firebird gives the failure.
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ public:
     explicit FirebirdError(const std::string& message, long long code = 0);
     FirebirdError(const std::string& message, std::vector<long long> codes, long sqlCode = 0);
 
+    // Firebird's text, one message a line.
+    const char* what() const noexcept override;
+
     // Firebird's first error code (isc_...), 0 when the failure did not come from Firebird.
     long long code() const { return codes_.empty() ? 0 : codes_.front(); }
     // Every error code of Firebird's status vector, in its order; empty when the failure did
@@ -25,6 +29,14 @@ public:
     long sqlCode() const { return sqlCode_; }
 
 private:
+    // Wording Firebird's messages means reading its message file, line by line: an import
+    // that meets a repeated key at nearly every row would pay for that at every row without
+    // ever showing the text. The status vector is kept instead and worded when first asked.
+    struct Status;
+    friend class FirebirdStatusError;  // makes errors from a status vector, inside platform/firebird
+    FirebirdError(std::shared_ptr<Status> status, std::vector<long long> codes, long sqlCode);
+
+    std::shared_ptr<Status> status_;  // none when the text was given
     std::vector<long long> codes_;
     long sqlCode_ = 0;
 };

@@ -82,6 +82,30 @@ TEST_F(FirebirdDatabaseTest, RepeatedKeyIsRefusedWithFirebirdsOwnText) {
     db.rollback();
 }
 
+// Firebird's text is worded only when asked for, from copies of what the failure named: a
+// later failure on the same connection does not change an earlier error's text.
+TEST_F(FirebirdDatabaseTest, AnErrorKeepsItsOwnTextThroughLaterFailures) {
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('3')");
+    std::optional<FirebirdError> first;
+    try {
+        db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('3')");
+    } catch (const FirebirdError& e) {
+        first = e;
+    }
+    ASSERT_TRUE(first);
+    // Enough failures naming other things for the client to have reused its own storage.
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_THROW(db.executeDirect("INSERT INTO NOSUCH_TABLE_NUMBER_" + std::to_string(i) + " (CODE) VALUES ('3')"),
+                     FirebirdError);
+    }
+    const FirebirdError copy = *first;
+    const std::string text = copy.what();
+    EXPECT_NE(text.find("PK_DEPARTMENTS"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"DEPARTMENTS\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("NOSUCH"), std::string::npos) << text;
+    EXPECT_EQ(text, std::string(first->what()));
+}
+
 // Only a key that holds the value already makes a row "there already"; a value the table
 // refuses for another reason is a failure of its own.
 struct RefusalCase {
