@@ -23,6 +23,7 @@
 // disk, so TMPDIR=/dev/shm measures the programs rather than the disk.
 #include "common/BioStarConnectionString.h"
 #include "rostermill/run/ImportLock.h"
+#include "tests/fixtures/AttendanceLocations.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/BioStarSample.h"
 #include "tests/fixtures/HourwiseFixture.h"
@@ -326,19 +327,12 @@ struct Site {
     std::string database;  // the attendance database the import writes
 };
 
-// The import as users run it, as one command line and its environment. Today that is the
-// windowed program's unattended start without a display, which begins its run about a second
-// after it starts and pauses 2 s at the run's end by design (kImportPauseSeconds); a
-// command-line import would take its place here.
+// The import as users run it unattended, as one command line and its environment: the
+// `rostermill import` command that the scheduled service runs (the window program's AUTO
+// start adds a second's wait before its run and a 2 s pause after it, for whoever watches).
 Command importCommand(const Site& site) {
-    return {{site.program + "Rostermill", "AUTO"},
-            {{"HKLM_ROOT", site.registry},
-             {"QT_QPA_PLATFORM", "offscreen"},
-             {"DISPLAY", ""},
-             {"WAYLAND_DISPLAY", ""},
-             {"CLOCKFERRY_STOP_AT", ""}}};
+    return {{site.program + "rostermill", "import"}, {{"HKLM_ROOT", site.registry}, {"CLOCKFERRY_STOP_AT", ""}}};
 }
-constexpr double kImportPauseSeconds = 2.0;
 // The line an unattended import leaves on standard error when its run ends.
 constexpr const char* kImportRunLine = "Rostermill AUTO:";
 
@@ -406,7 +400,7 @@ bool measure(std::size_t users, int rounds, const std::string& dir, const std::s
     std::filesystem::remove_all(site.registry);
     std::filesystem::create_directories(site.program);
     std::filesystem::create_directories(site.registry);
-    std::filesystem::copy_file(bin + "/Rostermill", site.program + "Rostermill");
+    std::filesystem::copy_file(bin + "/rostermill", site.program + "rostermill");
     common::writeConnectionString(site.registry, biostar.connectionString());
     testing_support::writeHourwiseStore(site.program, site.registry,
                                         {.path = dir, .name = "IMPORT.FDB", .user = "SYSDBA", .password = ""});
@@ -421,7 +415,7 @@ bool measure(std::size_t users, int rounds, const std::string& dir, const std::s
         fixtures::createHourwiseDatabase(dir + "LOOP.FDB");
 
         const ChildFigures import = runChild(importCommand(site), kImportRunLine);
-        std::filesystem::remove(rostermill::importLockPath(site.database));
+        std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(site.database)));
         if (!import.ok || import.secondsToLine < 0) {
             std::fprintf(stderr, "the import did not complete:\n%s", import.errorTail.c_str());
             return false;
@@ -463,20 +457,14 @@ void print(const SizeResult& r, int rounds) {
         if (process) std::printf(" %8.2f %8.1f", process->cpuSeconds, megabytes(process->peakKilobytes));
         std::printf("\n");
     };
-    row("import: Rostermill AUTO, whole process", r.import.wallSeconds, &r.import);
+    row("import: rostermill import, whole process", r.import.wallSeconds, &r.import);
     row("  start to its run line", r.import.secondsToLine, nullptr);
-    if (r.importRunSeconds >= 0) {
-        row("  its run, as the line states it", r.importRunSeconds, nullptr);
-        row("  its run less the 2 s pause at its end", r.importRunSeconds - kImportPauseSeconds, nullptr);
-    }
+    if (r.importRunSeconds >= 0) row("  its run, as the line states it", r.importRunSeconds, nullptr);
     row("isql-fb, commit after each insert", r.isql.wallSeconds, &r.isql);
     row("loop on the client API", loop, &r.loop);
     const double ratio = r.import.wallSeconds / loop;
     std::printf("  goal: the import within 1.10 x of the loop: %.2f x as a whole process (%s)", ratio,
                 ratio <= 1.10 ? "met" : "missed");
-    if (r.importRunSeconds >= 0) {
-        std::printf(", %.2f x for its run without the pause", (r.importRunSeconds - kImportPauseSeconds) / loop);
-    }
     std::printf("\n");
 }
 
