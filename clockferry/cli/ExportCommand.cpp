@@ -30,22 +30,21 @@ public:
 }  // namespace
 
 int exportNewClockings(const common::ProgramEnvironment& environment) {
+    ConsoleExportHost host;
     ClockferryState state;
     try {
         state.punchLoader = loadPunchLoaderSettingsAtStart(environment.settingsPath, environment.programFolder);
     } catch (const platform::IniWriteError& e) {
-        platform::logLine(kProgram, platform::LogLevel::Error, e.what());
+        host.showError(e.what());
         return common::kExitFileNotWritable;
     }
     const std::string connectionString = common::readConnectionString(environment.registryRoot);
     if (connectionString.empty()) {
-        platform::logLine(kProgram, platform::LogLevel::Error,
-                          common::missingConnectionStringReason(environment.registryRoot) +
-                              "; set it with the window's System setup");
+        host.showError(common::missingConnectionStringReason(environment.registryRoot) +
+                       "; set it with the window's System setup");
         return common::kExitRefusedSettings;
     }
     platform::OdbcConnection connection(connectionString);
-    ConsoleExportHost host;
     ExportRun run(environment, state, connection, host);
     const common::RunOutcome outcome = run.run(ExportRequest{});
     return common::exitStatusFor(outcome);

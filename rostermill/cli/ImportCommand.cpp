@@ -33,17 +33,16 @@ public:
 }  // namespace
 
 int importStaff(const common::ProgramEnvironment& environment) {
+    ConsoleImportHost host;
     const std::string connectionString = common::readConnectionString(environment.registryRoot);
     if (connectionString.empty()) {
-        platform::logLine(kProgram, platform::LogLevel::Error,
-                          common::missingConnectionStringReason(environment.registryRoot) +
-                              "; set it with the window's Database setup");
+        host.showError(common::missingConnectionStringReason(environment.registryRoot) +
+                       "; set it with the window's Database setup");
         return common::kExitRefusedSettings;
     }
     platform::OdbcConnection bioStar(connectionString);
     platform::FirebirdDatabase attendance;
     RostermillState state;
-    ConsoleImportHost host;
     ImportRun run(environment, localToday, state, bioStar, attendance, host);
     const common::RunOutcome outcome = run.run();
     std::fflush(stdout);

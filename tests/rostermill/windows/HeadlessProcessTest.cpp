@@ -40,6 +40,21 @@ TEST_P(RostermillHeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
     EXPECT_NE(standardError.find(c.inStandardError), std::string::npos) << standardError;
 }
 
+// The `rostermill import` command that the scheduled service runs ends each case with the
+// same status and says the same, at once: no start delay, no pause at the end.
+TEST_P(RostermillHeadlessAuto, TheImportCommandEndsAsAutoDoes) {
+    const HeadlessCase& c = GetParam();
+    RostermillDeployment deployment;
+    if (c.arrange) c.arrange(deployment);
+    QProcess rostermill;
+    deployment.start(rostermill, {"import"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "rostermill");
+    ASSERT_TRUE(rostermill.waitForFinished(30000)) << "rostermill import waited for something";
+    const std::string standardError = rostermill.readAllStandardError().toStdString();
+    EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(rostermill.exitCode(), c.exitCode) << standardError;
+    EXPECT_NE(standardError.find(c.inStandardError), std::string::npos) << standardError;
+}
+
 // A lock held by this test process stands for another Rostermill importing.
 platform::FileLock heldLock;
 

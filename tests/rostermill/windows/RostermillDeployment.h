@@ -2,7 +2,8 @@
 // The real Rostermill in a program folder of a test's own: a SQLite BioStar with three users
 // (two in Sales with an employee number in custom field 2), the sealed connection string in
 // a registry folder, an embedded Firebird attendance database named by
-// HourwiseRerodidi.con, and settings choosing Sales and field 2; run as a separate process.
+// HourwiseRerodidi.con, and settings choosing Sales and field 2; the window program and the
+// `rostermill` command side by side, each run as a separate process.
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "rostermill/run/ImportLock.h"
@@ -26,7 +27,7 @@ namespace rostermill_test {
 class RostermillDeployment {
 public:
     RostermillDeployment() : folder_(dir_.file("program/")), bioStar_(dir_.file("BioStar.db")) {
-        testing_support::installPrograms(folder_, {"Rostermill"});
+        testing_support::installPrograms(folder_, {"Rostermill", "rostermill"});
         bioStar_.addDepartment(3, "Sales");
         bioStar_.addDepartment(7, "Workshop");
         bioStar_.addUser(
@@ -57,10 +58,11 @@ public:
     fixtures::BioStarFixture& bioStar() { return bioStar_; }
 
     void start(QProcess& rostermill, const QStringList& arguments,
-               const std::map<std::string, std::string>& environment = {}) const {
+               const std::map<std::string, std::string>& environment = {},
+               const std::string& program = "Rostermill") const {
         rostermill.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), environment));
         rostermill.setWorkingDirectory(QString::fromStdString(dir_.path()));
-        rostermill.start(QString::fromStdString(folder_ + "Rostermill"), arguments);
+        rostermill.start(QString::fromStdString(folder_ + program), arguments);
         rostermill.waitForStarted(10000);
     }
 
