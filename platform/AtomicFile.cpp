@@ -44,7 +44,7 @@ std::string nameOf(const std::string& path) {
 
 // Opens a new file beside the target whose name nobody else uses (a name left behind by a
 // crashed process with the same id is passed over). The mode is the usual
-// 0666 less the umask, as for any new file; a replaced file's bits are copied later.
+// kNewFileMode less the umask; a replaced file's bits are copied later.
 int openTemporary(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     std::string folder = parentFolder(path);
@@ -52,7 +52,7 @@ int openTemporary(const std::string& path, std::string& tempPath) {
         (folder == "/" ? "/" : folder + "/") + "." + nameOf(path) + ".tmp-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = prefix + std::to_string(counter.fetch_add(1));
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;

@@ -28,7 +28,7 @@ AppendFile::AppendFile(std::string path) : path_(std::move(path)) {
     // O_CREAT's rights or emptied, even when it cannot be opened for appending.
     fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
-        fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd_ < 0 && errno == EEXIST)
             fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         else
@@ -88,7 +88,7 @@ void AppendFile::closeQuietly() noexcept {
 }
 
 EmptiedFile::EmptiedFile(const std::string& path) {
-    fd_ = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
 }
 
 EmptiedFile::~EmptiedFile() { close(); }

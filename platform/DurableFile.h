@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// The mode every file the programs make is created with, before the umask: readable by all,
+// written by its owner and group (the desktop users who run the programs), never by others.
+inline constexpr unsigned kNewFileMode = 0664;
+
 // A file operation that failed; the message names the file and the system's reason, as
 // "Cannot open file \"/data/Clocks.dat\". Permission denied".
 class FileError : public std::runtime_error {

@@ -11,10 +11,16 @@ void keepSecretsOutOfCoreFiles();
 // run undoes and reports, instead of ending the program by SIGXFSZ without a word.
 void turnFileSizeLimitIntoWriteErrors();
 
-// Both, as every program does at its start.
+// No file or folder this process makes is writable by other accounts, whatever umask it was
+// started with (a umask of 000 would leave the settings, and with them the Punch Loader path
+// that Clockferry starts, open to anyone).
+void keepNewFilesFromOthers();
+
+// All three, as every program does at its start.
 inline void guardProcess() {
     keepSecretsOutOfCoreFiles();
     turnFileSizeLimitIntoWriteErrors();
+    keepNewFilesFromOthers();
 }
 
 }  // namespace platform

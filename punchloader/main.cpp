@@ -8,6 +8,7 @@
 // export handed the file over, and in what shape.
 #include "platform/FileStatus.h"
 #include "platform/LocalTime.h"
+#include "platform/ProcessGuards.h"
 #include "platform/ProgramPaths.h"
 #include "punchloader/ClockLineCheck.h"
 #include "punchloader/LoadLog.h"
@@ -56,6 +57,8 @@ std::string checkClockFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its log is never writable by other accounts, whatever umask it was started with.
+    platform::keepNewFilesFromOthers();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string outcome;
     int status = 0;

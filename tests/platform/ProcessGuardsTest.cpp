@@ -8,7 +8,9 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -52,6 +54,23 @@ TEST(ProcessGuards, AFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram) {
               }),
               0)
         << "the child ended by SIGXFSZ, or the write did not fail naming the file";
+}
+
+TEST(ProcessGuards, AnOpenUmaskStillKeepsNewFilesFromOthers) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("Clockferry.INI");
+    EXPECT_EQ(inChild([&] {
+                  ::umask(0);
+                  platform::keepNewFilesFromOthers();
+                  // As a library that asks for no particular mode makes its files.
+                  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+                  if (fd < 0) return false;
+                  ::close(fd);
+                  struct stat info {};
+                  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWOTH) == 0 &&
+                         (info.st_mode & S_IWUSR) != 0;
+              }),
+              0);
 }
 
 }  // namespace

@@ -92,6 +92,22 @@ public:
         return end;
     }
 
+    // The `clockferry` command started with a umask of 000, as a careless unit or shell may.
+    ProgramEnd runCommandWithOpenUmask(const QStringList& arguments) const {
+        QProcess clockferry;
+        clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), {}));
+        clockferry.start("/bin/sh", QStringList{"-c", "umask 000; exec \"$0\" \"$@\"",
+                                                QString::fromStdString(folder_ + "clockferry")} +
+                                        arguments);
+        clockferry.waitForStarted(10000);
+        ProgramEnd end;
+        end.finished = clockferry.waitForFinished(60000);
+        end.crashed = clockferry.exitStatus() == QProcess::CrashExit;
+        end.exitCode = clockferry.exitCode();
+        end.standardError = clockferry.readAllStandardError().toStdString();
+        return end;
+    }
+
     ProgramEnd runProgram(const std::string& program, const QStringList& arguments,
                           const std::map<std::string, std::string>& environment, int milliseconds) const {
         QProcess clockferry;

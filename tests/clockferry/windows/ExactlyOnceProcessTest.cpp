@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -90,6 +91,35 @@ TEST(FileSizeLimit, IsAWriteErrorThatUndoesTheRun) {
     EXPECT_NE(end.standardError.find("0 lines kept ("), std::string::npos) << end.standardError;
     EXPECT_EQ(testing_support::readFile(deployment.clockPath()), "earlier line\r\n");
     EXPECT_EQ(deployment.lastId(), 1000);
+}
+
+// Whatever umask the program is started with, no file it makes is writable by other
+// accounts: the settings (whose Punch Loader path Clockferry starts), the clock file, the
+// error file and the lock.
+TEST(FileModes, NothingTheProgramMakesIsWritableByOthers) {
+    ClockferryDeployment deployment(3);
+    const auto exported = deployment.runCommandWithOpenUmask({"export"});
+    ASSERT_TRUE(exported.finished) << exported.standardError;
+    EXPECT_EQ(exported.exitCode, 0) << exported.standardError;
+    for (const std::string name : {"Clocks.dat", "Error.txt", "Clockferry.INI.lock"}) {
+        const std::string path = deployment.folder() + name;
+        ASSERT_TRUE(testing_support::fileExists(path)) << path;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_write,
+                  std::filesystem::perms::none)
+            << path;
+    }
+}
+
+// Without readers the run is refused, after writing its keys back into a new file.
+TEST(FileModes, ANewSettingsFileIsNotWritableByOthers) {
+    ClockferryDeployment deployment(3);
+    std::filesystem::remove(deployment.settingsPath());
+    const auto end = deployment.runCommandWithOpenUmask({"export"});
+    ASSERT_TRUE(end.finished) << end.standardError;
+    EXPECT_EQ(end.exitCode, 2) << end.standardError;
+    ASSERT_TRUE(testing_support::fileExists(deployment.settingsPath()));
+    EXPECT_EQ(std::filesystem::status(deployment.settingsPath()).permissions() & std::filesystem::perms::others_write,
+              std::filesystem::perms::none);
 }
 
 TEST(TerminationRequest, EndsAnIdleTimedProgramAtOnce) {
