@@ -84,12 +84,7 @@ public:
                                                           QString::fromStdString(folder_ + "clockferry")} +
                                                  arguments);
         clockferry.waitForStarted(10000);
-        ProgramEnd end;
-        end.finished = clockferry.waitForFinished(60000);
-        end.crashed = clockferry.exitStatus() == QProcess::CrashExit;
-        end.exitCode = clockferry.exitCode();
-        end.standardError = clockferry.readAllStandardError().toStdString();
-        return end;
+        return awaitEnd(clockferry, 60000);
     }
 
     // The `clockferry` command started with a umask of 000, as a careless unit or shell may.
@@ -100,18 +95,11 @@ public:
                                                 QString::fromStdString(folder_ + "clockferry")} +
                                         arguments);
         clockferry.waitForStarted(10000);
-        ProgramEnd end;
-        end.finished = clockferry.waitForFinished(60000);
-        end.crashed = clockferry.exitStatus() == QProcess::CrashExit;
-        end.exitCode = clockferry.exitCode();
-        end.standardError = clockferry.readAllStandardError().toStdString();
-        return end;
+        return awaitEnd(clockferry, 60000);
     }
 
-    ProgramEnd runProgram(const std::string& program, const QStringList& arguments,
-                          const std::map<std::string, std::string>& environment, int milliseconds) const {
-        QProcess clockferry;
-        start(clockferry, arguments, environment, program);
+    // Waits for a started process's end; one still running when the time is up is killed.
+    static ProgramEnd awaitEnd(QProcess& clockferry, int milliseconds) {
         ProgramEnd end;
         end.finished = clockferry.waitForFinished(milliseconds);
         if (!end.finished) {
@@ -122,6 +110,13 @@ public:
         end.exitCode = clockferry.exitCode();
         end.standardError = clockferry.readAllStandardError().toStdString();
         return end;
+    }
+
+    ProgramEnd runProgram(const std::string& program, const QStringList& arguments,
+                          const std::map<std::string, std::string>& environment, int milliseconds) const {
+        QProcess clockferry;
+        start(clockferry, arguments, environment, program);
+        return awaitEnd(clockferry, milliseconds);
     }
 
     void start(QProcess& clockferry, const QStringList& arguments,
