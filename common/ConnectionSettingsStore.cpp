@@ -105,8 +105,8 @@ private:
 
 }  // namespace
 
-ConnectionSettingsStore::ConnectionSettingsStore(StoreConfiguration configuration, std::string programFolder, std::string registryRoot,
-                               MessageSink& messages)
+ConnectionSettingsStore::ConnectionSettingsStore(StoreConfiguration configuration, std::string programFolder,
+                                                 std::string registryRoot, MessageSink& messages)
     : configuration_(configuration),
       programFolder_(std::move(programFolder)),
       registryRoot_(std::move(registryRoot)),
@@ -127,7 +127,9 @@ ConnectionSettingsStore::ConnectionSettingsStore(StoreConfiguration configuratio
     }
 }
 
-std::string ConnectionSettingsStore::connectionFilePath() const { return programFolder_ + connectionFileName(configuration_); }
+std::string ConnectionSettingsStore::connectionFilePath() const {
+    return programFolder_ + connectionFileName(configuration_);
+}
 
 bool ConnectionSettingsStore::usesConnectionFile() const { return connectionFileExists(connectionFilePath()); }
 

@@ -25,9 +25,9 @@ public:
                           "Information: " + platform::maskMessagePasswords(text));
     }
     bool askYesNo(const std::string& text) override {
-        platform::logLine(program_, platform::LogLevel::Notice,
-                          "Confirm: " + platform::maskMessagePasswords(text) +
-                              " (answered No: nobody is there to answer)");
+        platform::logLine(
+            program_, platform::LogLevel::Notice,
+            "Confirm: " + platform::maskMessagePasswords(text) + " (answered No: nobody is there to answer)");
         return false;
     }
     void setRecordsLabel(const std::string&) override {}

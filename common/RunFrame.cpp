@@ -67,10 +67,9 @@ RunOutcome RunFrame::run(RunMode mode, const Work& work, const Describe& describ
     lastSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     lastLine_ = describe(outcome, lastSeconds_);
     if (mode == RunMode::Auto || mode == RunMode::Timed) {
-        platform::logLine(program_,
-                          outcome == RunOutcome::Completed ? platform::LogLevel::Information
-                                                           : platform::LogLevel::Error,
-                          lastLine_);
+        platform::logLine(
+            program_, outcome == RunOutcome::Completed ? platform::LogLevel::Information : platform::LogLevel::Error,
+            lastLine_);
     }
     return outcome;
 }

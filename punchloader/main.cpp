@@ -14,8 +14,8 @@
 #include "punchloader/LoadLog.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>

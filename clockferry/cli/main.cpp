@@ -7,9 +7,10 @@
 
 int main(int argc, char** argv) {
     platform::guardProcess();
-    CLI::App app{"Exports BioStar door events as clock lines to the attendance product's clock file, as the "
-                 "Clockferry window does, without a display.",
-                 "clockferry"};
+    CLI::App app{
+        "Exports BioStar door events as clock lines to the attendance product's clock file, as the "
+        "Clockferry window does, without a display.",
+        "clockferry"};
     app.add_subcommand("export", "Export the clockings that are new since \"Last ID\", as Clockferry AUTO does.");
     if (auto status = common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), "export")) return *status;
     // Before anything is written, so that a signal never ends the program in the middle of a

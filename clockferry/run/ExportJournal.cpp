@@ -145,8 +145,8 @@ std::uint32_t ExportTransaction::commit(std::optional<std::uint32_t> lastLogId) 
         clockFile_->sync();
         platform::stopPoint("export-lines-synced");
         // A run that read no row keeps the old "Last ID"; a date range never moves it.
-        journal_.lastIdAfter =
-            journal_.kind == ExportKind::NewClockings ? lastLogId.value_or(journal_.lastIdBefore) : journal_.lastIdBefore;
+        journal_.lastIdAfter = journal_.kind == ExportKind::NewClockings ? lastLogId.value_or(journal_.lastIdBefore)
+                                                                         : journal_.lastIdBefore;
         journal_.lengthAfter = clockFile_->length();
         writeJournal(settingsPath_, journal_);
         platform::stopPoint("export-prepared");

@@ -123,8 +123,7 @@ std::string describeExportRun(const ExportReport& report, common::RunMode mode) 
     std::snprintf(seconds, sizeof seconds, "%.1f s", report.seconds);
     std::string line = std::string("Clockferry ") + modeWord(mode) + ": " +
                        (report.kind == ExportKind::NewClockings ? "new clockings" : "date range") + "; rows read " +
-                       std::to_string(report.rowsRead) + "; " + linesText(report) +
-                       "; Last ID ";
+                       std::to_string(report.rowsRead) + "; " + linesText(report) + "; Last ID ";
     if (!report.lastIdBefore)
         line += "not read";
     else if (report.lastIdAfter && *report.lastIdAfter != *report.lastIdBefore)
@@ -244,7 +243,7 @@ ExportRunSettings ExportRun::readSettings() {
 // The readers go into the process-wide table, and every value that would enter the
 // statement is checked before anything is opened.
 std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettings& settings,
-                                                         common::RunOutcome& refusal) {
+                                                           common::RunOutcome& refusal) {
     if (!settings.refusal.empty()) {
         host_.showError(settings.refusal);
         refusal = common::RunOutcome::BadSettings;

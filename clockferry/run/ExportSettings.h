@@ -102,7 +102,6 @@ void writeEventCodes(const std::string& settingsPath, const std::string& codes);
 // Removes the key, so that later reads give the default list.
 void forgetEventCodes(const std::string& settingsPath);
 
-
 // "Last ID" of [Data File]: the log number of the last event exported, an unsigned 32-bit
 // number; a value stored signed (the "-1" form) reads as its unsigned equivalent. The stored
 // text as a "Last ID", or nothing when it is not a whole number within 32 bits (from

@@ -25,7 +25,7 @@ constexpr int kCodeRole = Qt::UserRole;
 }  // namespace
 
 EventCodesDialog::EventCodesDialog(QWidget* parent, platform::OdbcQuery& eventCodesQuery, std::string iniPath,
-                                 ui::MessageBoxes& boxes)
+                                   ui::MessageBoxes& boxes)
     : QDialog(parent), eventCodesQuery_(eventCodesQuery), iniPath_(std::move(iniPath)), boxes_(boxes) {
     setObjectName("eventCodesDialog");
     setWindowTitle("Setup Event Codes");

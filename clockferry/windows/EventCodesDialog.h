@@ -24,12 +24,13 @@ class EventCodesDialog : public QDialog {
 public:
     // The query holds the event kind statement and its connection is open (the main window
     // prepares both); the dialog opens and closes the query itself, at creation.
-    EventCodesDialog(QWidget* parent, platform::OdbcQuery& eventCodesQuery, std::string iniPath, ui::MessageBoxes& boxes);
+    EventCodesDialog(QWidget* parent, platform::OdbcQuery& eventCodesQuery, std::string iniPath,
+                     ui::MessageBoxes& boxes);
 
-    void saveClicked();  // Save
-    void closeClicked();  // Close
+    void saveClicked();       // Save
+    void closeClicked();      // Close
     void selectAllClicked();  // Select All
-    void clearAllClicked();  // Clear All
+    void clearAllClicked();   // Clear All
 
     QListWidget* eventKindList = nullptr;
     QPushButton* selectAllButton = nullptr;

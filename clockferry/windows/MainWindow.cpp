@@ -3,8 +3,8 @@
 #include "clockferry/run/ExportSettings.h"
 #include "clockferry/run/ProgramInfo.h"
 #include "clockferry/windows/EventCodesDialog.h"
-#include "clockferry/windows/SystemSetupDialog.h"
 #include "clockferry/windows/ReaderSetupDialog.h"
+#include "clockferry/windows/SystemSetupDialog.h"
 #include "common/BioStarConnectionString.h"
 #include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
@@ -368,7 +368,8 @@ void MainWindow::convertClicked() {
     if (run_.isRunning()) return;
     ui::runGuarded(boxes_, [&] {
         ExportRequest request;
-        request.kind = exportTabs->currentWidget() == newClockingsTab ? ExportKind::NewClockings : ExportKind::DateRange;
+        request.kind =
+            exportTabs->currentWidget() == newClockingsTab ? ExportKind::NewClockings : ExportKind::DateRange;
         request.from = calendarDateOf(fromDate->date());
         request.to = calendarDateOf(toDate->date());
         setSetupMenusEnabled(false);

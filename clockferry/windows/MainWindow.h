@@ -42,9 +42,9 @@ public:
     // Handlers; each runs guarded, so a failure ends it with one standard error box.
     void prepareAtCreation();
     void firstShown();
-    bool mayClose();  // true when the window may close
-    void convertClicked();    // the export run
-    void cancelClicked();    // Cancel / Close
+    bool mayClose();        // true when the window may close
+    void convertClicked();  // the export run
+    void cancelClicked();   // Cancel / Close
     void startDelayElapsed();
     void countdownTicked();
     void hideClicked();

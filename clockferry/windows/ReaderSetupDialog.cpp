@@ -35,7 +35,8 @@ std::string itemNumber(const QComboBox* list, int index) {
 
 }  // namespace
 
-ReaderSetupDialog::ReaderSetupDialog(QWidget* parent, ReaderTable& readers, std::string iniPath, ui::MessageBoxes& boxes)
+ReaderSetupDialog::ReaderSetupDialog(QWidget* parent, ReaderTable& readers, std::string iniPath,
+                                     ui::MessageBoxes& boxes)
     : QDialog(parent), readers_(readers), iniPath_(std::move(iniPath)), boxes_(boxes) {
     setObjectName("readerSetupDialog");
     setWindowTitle("READER SETUP");
@@ -146,7 +147,8 @@ void ReaderSetupDialog::loadOnShow() {
 }
 
 std::string ReaderSetupDialog::currentNumber() const {
-    const int listed = readerNumberBox->findText(readerNumberBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int listed =
+        readerNumberBox->findText(readerNumberBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     return listed >= 0 ? itemNumber(readerNumberBox, listed) : ui::toBytes(readerNumberBox->currentText());
 }
 

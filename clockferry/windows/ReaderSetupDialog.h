@@ -33,16 +33,16 @@ public:
     // Writes the table back. True when the dialog may close: the table was written, or the
     // write failed, the user was told why and chose not to keep the dialog open.
     bool writeBackOnClose();
-    void saveClicked();  // Save
+    void saveClicked();    // Save
     void deleteClicked();  // Delete
-    void closeClicked();  // Close
+    void closeClicked();   // Close
     void readerNumberChanged();
 
     QComboBox* readerNumberBox = nullptr;
     QComboBox* directionList = nullptr;
-    QPushButton* saveButton = nullptr;  // Save
+    QPushButton* saveButton = nullptr;    // Save
     QPushButton* deleteButton = nullptr;  // Delete
-    QPushButton* closeButton = nullptr;  // Close
+    QPushButton* closeButton = nullptr;   // Close
 
     void done(int result) override;
 

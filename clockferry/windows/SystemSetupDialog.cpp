@@ -4,9 +4,9 @@
 #include "clockferry/run/DelayDisplay.h"
 #include "clockferry/run/ExportSettings.h"
 #include "common/BioStarConnectionString.h"
+#include "common/ConnectionSettingsStore.h"
 #include "common/EmployeeNumberFields.h"
 #include "common/PasswordScrambler.h"
-#include "common/ConnectionSettingsStore.h"
 #include "platform/ProgramPaths.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "ui/ConnectionStringBox.h"
@@ -46,7 +46,7 @@ constexpr int kDialogWidth = 560;
 }  // namespace
 
 SystemSetupDialog::SystemSetupDialog(QWidget* parent, const ClockferryEnvironment& environment, ClockferryState& state,
-                               platform::OdbcConnection& connection, QWidget* dataLinkParent)
+                                     platform::OdbcConnection& connection, QWidget* dataLinkParent)
     : QDialog(parent),
       environment_(environment),
       state_(state),
@@ -180,7 +180,8 @@ void SystemSetupDialog::loadOnShow() {
         runPunchLoaderCheck->setChecked(state_.punchLoader.run);
         runMinimizedCheck->setChecked(state_.punchLoader.minimized);
         punchLoaderPath_->show(state_.punchLoader.path);
-        employeeFieldList->setCurrentIndex(common::findEmployeeNumberField(common::readEmployeeNumberField(settingsPath)));
+        employeeFieldList->setCurrentIndex(
+            common::findEmployeeNumberField(common::readEmployeeNumberField(settingsPath)));
         state_.delaySeconds = readDelay(settingsPath);
         delaySpin->setValue(
             static_cast<int>(std::clamp<std::int64_t>(state_.delaySeconds, kSmallestDelay, kLargestDelay)));
@@ -188,7 +189,7 @@ void SystemSetupDialog::loadOnShow() {
 
         ui::MessageBoxSink sink(*environment_.boxes);
         common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
-                                     environment_.registryRoot, sink);
+                                              environment_.registryRoot, sink);
         store.load();
         userName_->show(store.userName);
         password_->show(common::unscramblePassword(store.password));
@@ -228,7 +229,7 @@ void SystemSetupDialog::saveClicked() {
 
         ui::MessageBoxSink sink(*environment_.boxes);
         common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
-                                     environment_.registryRoot, sink);
+                                              environment_.registryRoot, sink);
         store.load();
         store.userName = userName_->bytes();
         store.password = common::scramblePassword(password_->bytes());

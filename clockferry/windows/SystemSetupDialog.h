@@ -32,11 +32,11 @@ public:
     // replaces; state holds the in-memory Punch Loader values and delay; dataLinkParent is the
     // window the connection string builder is shown on.
     SystemSetupDialog(QWidget* parent, const ClockferryEnvironment& environment, ClockferryState& state,
-                   platform::OdbcConnection& connection, QWidget* dataLinkParent);
+                      platform::OdbcConnection& connection, QWidget* dataLinkParent);
 
     void loadOnShow();
-    void saveClicked();  // Save
-    void cancelClicked();  // Cancel
+    void saveClicked();                   // Save
+    void cancelClicked();                 // Cancel
     void buildConnectionStringClicked();  // "...": build the connection string
     void employeeFieldChanged();
     void delayChanged();

@@ -7,9 +7,10 @@
 
 int main(int argc, char** argv) {
     platform::guardProcess();
-    CLI::App app{"Imports BioStar's users as employees, cards and departments into the attendance database, as "
-                 "the Rostermill window does, without a display.",
-                 "rostermill"};
+    CLI::App app{
+        "Imports BioStar's users as employees, cards and departments into the attendance database, as "
+        "the Rostermill window does, without a display.",
+        "rostermill"};
     app.add_subcommand("import", "Import the users of the chosen departments, as Rostermill AUTO does.");
     if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(), "import")) return *status;
     // Before anything is written; the attendance engine's own handlers are overruled when it

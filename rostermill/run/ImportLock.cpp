@@ -29,8 +29,7 @@ std::string hashed(const std::string& text) {
 
 std::string importLockPath(const AttendanceLocation& location) {
     return platform::temporaryFolder() + "/rostermill-import-" +
-           hashed(platform::normalisedLocation(location.service())) +
-           ".lock";
+           hashed(platform::normalisedLocation(location.service())) + ".lock";
 }
 
 platform::FileLock takeImportLock(const AttendanceLocation& location) {
@@ -39,8 +38,8 @@ platform::FileLock takeImportLock(const AttendanceLocation& location) {
 
 std::string importLockRefusal(const AttendanceLocation& location, const platform::FileLock& lock) {
     if (lock.failed()) {
-        return "Cannot make sure that no other import is using the attendance database \"" + location.service() + "\" (" +
-               lock.holder() + "). This import did not start.";
+        return "Cannot make sure that no other import is using the attendance database \"" + location.service() +
+               "\" (" + lock.holder() + "). This import did not start.";
     }
     return "The attendance database \"" + location.service() + "\" is in use by another import (" + lock.holder() +
            "). Only one import at a time may write to it; this import did not start.";

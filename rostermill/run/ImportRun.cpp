@@ -99,8 +99,7 @@ std::string describeImportRun(const ImportCounts& counts, common::RunOutcome out
            addedAndThere("cards", counts.cardsAdded, counts.cardsThere) + "; " +
            addedAndThere("departments", counts.departmentsAdded, counts.departmentsThere) +
            "; users without an employee number " + std::to_string(counts.withoutEmployeeNumber) + "; " + time + "; " +
-           outcomeText(outcome) + " (exit status " +
-           std::to_string(common::exitStatusFor(outcome)) + ")";
+           outcomeText(outcome) + " (exit status " + std::to_string(common::exitStatusFor(outcome)) + ")";
 }
 
 common::RunOutcome ImportRun::importOnce() {
@@ -277,8 +276,7 @@ ImportRun::Inserted ImportRun::guarded(std::unique_ptr<platform::FirebirdStateme
     try {
         attendanceDatabase_.startTransaction();
         if (!statement) {
-            statement =
-                std::make_unique<platform::FirebirdStatement>(attendanceDatabase_, text.lines, text.parameters);
+            statement = std::make_unique<platform::FirebirdStatement>(attendanceDatabase_, text.lines, text.parameters);
         }
         setParameters(*statement);
         statement->execute();

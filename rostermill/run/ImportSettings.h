@@ -20,7 +20,6 @@ inline constexpr const char* kDepartmentNamesDefault = "";
 std::string readDepartmentList(const std::string& iniPath);
 void writeDepartmentList(const std::string& iniPath, const std::string& departmentList);
 
-
 // What the import run reads at its start: the department list, and the column name,
 // which is written straight back as read so that the file always holds the key.
 struct ImportSettings {

@@ -28,8 +28,8 @@ constexpr int kDialogHeight = 110;
 }  // namespace
 
 DatabaseSetupDialog::DatabaseSetupDialog(platform::OdbcConnection& connection, std::string registryRoot,
-                                       ui::MessageBoxes& boxes, ConnectionStringBuilder builder, QWidget* builderParent,
-                                       QWidget* parent)
+                                         ui::MessageBoxes& boxes, ConnectionStringBuilder builder,
+                                         QWidget* builderParent, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       connection_(connection),
       registryRoot_(std::move(registryRoot)),

@@ -30,13 +30,13 @@ class DatabaseSetupDialog : public QDialog {
 public:
     // connection is the main window's BioStar connection, builderParent the main window.
     DatabaseSetupDialog(platform::OdbcConnection& connection, std::string registryRoot, ui::MessageBoxes& boxes,
-                       ConnectionStringBuilder builder, QWidget* builderParent, QWidget* parent = nullptr);
+                        ConnectionStringBuilder builder, QWidget* builderParent, QWidget* parent = nullptr);
 
     QLabel* connectionStringLabel;
     QLineEdit* connectionStringEdit;
     QPushButton* buildConnectionStringButton;  // "..."
-    QToolButton* saveButton;  // "&Save"
-    QToolButton* cancelButton;  // "&Cancel"
+    QToolButton* saveButton;                   // "&Save"
+    QToolButton* cancelButton;                 // "&Cancel"
 
     void loadOnShow();
     // "...": closes the main window's connection, builds a string from its current one and

@@ -39,8 +39,9 @@ QListWidget* makeList(QWidget* parent, const char* name) {
 }  // namespace
 
 DepartmentSelectionDialog::DepartmentSelectionDialog(std::span<DepartmentRecord> available,
-                                                 std::span<const DepartmentRecord> chosen, std::string& departmentList,
-                                                 ui::MessageBoxes& boxes, QWidget* parent, StoreList store)
+                                                     std::span<const DepartmentRecord> chosen,
+                                                     std::string& departmentList, ui::MessageBoxes& boxes,
+                                                     QWidget* parent, StoreList store)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       choice_(available, chosen),
       departmentList_(departmentList),
@@ -105,7 +106,9 @@ void DepartmentSelectionDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) fillOnShow();
 }
 
-QListWidget* DepartmentSelectionDialog::widgetFor(Side side) const { return side == Side::Source ? availableList : chosenList; }
+QListWidget* DepartmentSelectionDialog::widgetFor(Side side) const {
+    return side == Side::Source ? availableList : chosenList;
+}
 
 void DepartmentSelectionDialog::fillOnShow() {
     ui::runGuarded(boxes_, [&] {

@@ -31,8 +31,8 @@ public:
     // to store and ends with OK once it is stored. A store that fails is shown and keeps the
     // dialog open with departmentList unchanged, so that the user's choice is not lost.
     DepartmentSelectionDialog(std::span<DepartmentRecord> available, std::span<const DepartmentRecord> chosen,
-                            std::string& departmentList, ui::MessageBoxes& boxes, QWidget* parent = nullptr,
-                            StoreList store = {});
+                              std::string& departmentList, ui::MessageBoxes& boxes, QWidget* parent = nullptr,
+                              StoreList store = {});
 
     QLabel* availableLabel;
     QListWidget* availableList;
@@ -41,7 +41,7 @@ public:
     QPushButton* excludeButton;
     QPushButton* excludeAllButton;
     QListWidget* chosenList;
-    QToolButton* saveButton;  // "&Save"
+    QToolButton* saveButton;    // "&Save"
     QToolButton* cancelButton;  // "&Cancel"
 
     // The item role that carries a department's number (its position in the available

@@ -22,7 +22,7 @@ public:
 
     QLabel* employeeFieldLabel;
     QComboBox* employeeFieldList;
-    QToolButton* saveButton;  // "&Save"
+    QToolButton* saveButton;    // "&Save"
     QToolButton* cancelButton;  // "&Cancel"
 
     // Save: stores the column of the selected label and closes. With no selection there

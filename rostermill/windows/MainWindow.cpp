@@ -27,13 +27,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/Termination.h"
 #include "platform/odbc/ConnectionString.h"
-#include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/AttendanceConnection.h"
+#include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/ProgramInfo.h"
-#include "rostermill/windows/EmployeeNumberFieldDialog.h"
-#include "rostermill/windows/DepartmentSelectionDialog.h"
 #include "rostermill/windows/DatabaseSetupDialog.h"
+#include "rostermill/windows/DepartmentSelectionDialog.h"
+#include "rostermill/windows/EmployeeNumberFieldDialog.h"
 #include "rostermill/windows/FlatButton.h"
 #include "ui/ConnectionStringDialog.h"
 #include "ui/DisplayText.h"
@@ -98,8 +98,8 @@ MainWindow::MainWindow(RostermillEnvironment environment, QWidget* parent)
       departmentsQuery(bioStarConnection),
       environment_(std::move(environment)),
       state_(std::make_unique<RostermillState>()) {
-    importRun_ =
-        std::make_unique<ImportRun>(environment_, environment_.today, *state_, bioStarConnection, attendanceDatabase, *this);
+    importRun_ = std::make_unique<ImportRun>(environment_, environment_.today, *state_, bioStarConnection,
+                                             attendanceDatabase, *this);
     buildWindow();
     // What an interrupted settings write left behind goes before anything reads the file.
     platform::removeStaleTemporaries(environment_.settingsPath);
@@ -284,7 +284,8 @@ void MainWindow::mergeClicked() {
     }
     // Without a display the box has gone to the log: an AUTO program ends with the run's
     // status instead of waiting for a click that cannot come.
-    if (unattendedWithoutDisplay() && outcome != common::RunOutcome::Completed && outcome != common::RunOutcome::Refused)
+    if (unattendedWithoutDisplay() && outcome != common::RunOutcome::Completed &&
+        outcome != common::RunOutcome::Refused)
         closeAfterRun_ = true;
     if (closeAfterRun_) {
         closeAfterRun_ = false;

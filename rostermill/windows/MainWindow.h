@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/firebird/FirebirdDatabase.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
-#include "platform/firebird/FirebirdDatabase.h"
 #include "rostermill/run/ImportHost.h"
 #include "rostermill/run/ImportRun.h"
 #include "rostermill/run/RostermillState.h"
@@ -40,8 +40,8 @@ public:
     QLabel* recordsLabel;
     QProgressBar* progressBar;
     QWidget* buttonPanel;
-    QToolButton* mergeButton;  // "&Merge"
-    QToolButton* cancelButton;  // "&Cancel", later "&Close"
+    QToolButton* mergeButton;       // "&Merge"
+    QToolButton* cancelButton;      // "&Cancel", later "&Close"
     QToolButton* closeGlyphHolder;  // beyond the panel's edge: holds the "&Close" picture
     QMenu* setupMenu;
     QAction* databaseSetupAction;

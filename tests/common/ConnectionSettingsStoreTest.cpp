@@ -7,16 +7,16 @@
 #include <map>
 #include <vector>
 
+#include "common/ConnectionSettingsStore.h"
 #include "common/PasswordScrambler.h"
 #include "common/StoredPasswordText.h"
-#include "common/ConnectionSettingsStore.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "tests/support/TempDir.h"
 
+using common::ConnectionSettingsStore;
 using common::defaultPassword;
 using common::StoreConfiguration;
-using common::ConnectionSettingsStore;
 using testing_support::TempDir;
 
 namespace {
@@ -181,7 +181,8 @@ TEST_P(ConnectionFileText, LoadsAsTheFileSays) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, ConnectionFileText,
     ::testing::Values(
-        FileTextCase{"EmptyPathIsOneBackslash", Rostermill, "Database Path=\r\n", &ConnectionSettingsStore::databasePath, "\\"},
+        FileTextCase{"EmptyPathIsOneBackslash", Rostermill, "Database Path=\r\n",
+                     &ConnectionSettingsStore::databasePath, "\\"},
         FileTextCase{"ClockferryEmptyPathIsOneBackslash", Clockferry, "Database Path=\r\n",
                      &ConnectionSettingsStore::databasePath, "\\"},
         FileTextCase{"EmptyAuditPathIsOneBackslash", Rostermill, "Audit Database Path=\r\n",
@@ -190,24 +191,25 @@ INSTANTIATE_TEST_SUITE_P(
                      &ConnectionSettingsStore::databasePath, "D:\\Data\\"},
         FileTextCase{"WindowsPathKeepsItsBackslash", Clockferry, "Database Path=D:\\Data\\\r\n",
                      &ConnectionSettingsStore::databasePath, "D:\\Data\\"},
-        FileTextCase{"PosixPathGetsSlash", Clockferry, "Database Path=/srv/hourwise\r\n", &ConnectionSettingsStore::databasePath,
-                     "/srv/hourwise/"},
+        FileTextCase{"PosixPathGetsSlash", Clockferry, "Database Path=/srv/hourwise\r\n",
+                     &ConnectionSettingsStore::databasePath, "/srv/hourwise/"},
         FileTextCase{"PosixPathKeepsItsSlash", Rostermill, "Audit Database Path=/srv/audit/\r\n",
                      &ConnectionSettingsStore::auditDatabasePath, "/srv/audit/"},
         FileTextCase{"MixedPathGetsBackslash", Rostermill, "Database Path=/srv\\data\r\n",
                      &ConnectionSettingsStore::databasePath, "/srv\\data\\"},
-        FileTextCase{"BareNameGetsBackslash", Rostermill, "Database Path=data\r\n", &ConnectionSettingsStore::databasePath,
-                     "data\\"},
-        FileTextCase{"KeyNamesIgnoreCase", Rostermill, "databasename=OTHER.GDB\r\n", &ConnectionSettingsStore::databaseName,
-                     "OTHER.GDB"},
-        FileTextCase{"EmptyNameStaysEmpty", Rostermill, "DatabaseName=\r\n", &ConnectionSettingsStore::databaseName, ""},
+        FileTextCase{"BareNameGetsBackslash", Rostermill, "Database Path=data\r\n",
+                     &ConnectionSettingsStore::databasePath, "data\\"},
+        FileTextCase{"KeyNamesIgnoreCase", Rostermill, "databasename=OTHER.GDB\r\n",
+                     &ConnectionSettingsStore::databaseName, "OTHER.GDB"},
+        FileTextCase{"EmptyNameStaysEmpty", Rostermill, "DatabaseName=\r\n", &ConnectionSettingsStore::databaseName,
+                     ""},
         FileTextCase{"EmptyUserStaysEmpty", Clockferry, "UserName=\r\n", &ConnectionSettingsStore::userName, ""},
         FileTextCase{"EmptyPasswordStaysEmpty", Rostermill, "Password=\r\n", &ConnectionSettingsStore::password, ""},
         FileTextCase{"ClockferryReadsTheDriverFromItsFile", Clockferry, "DatabaseDriver=FIREBIRD\r\n",
                      &ConnectionSettingsStore::databaseDriver, "FIREBIRD"},
         FileTextCase{"AuditNamesAreTheirOwnKeys", Rostermill,
-                     "DatabaseServer=main\r\nAudit DatabaseServer=audithost\r\n", &ConnectionSettingsStore::auditDatabaseServer,
-                     "audithost"},
+                     "DatabaseServer=main\r\nAudit DatabaseServer=audithost\r\n",
+                     &ConnectionSettingsStore::auditDatabaseServer, "audithost"},
         FileTextCase{"PasswordWrittenBeforeReadsAsItIs", Rostermill, "Password=\x8a\xf1\x13q\r\n",
                      &ConnectionSettingsStore::password, "\x8a\xf1\x13q"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -81,7 +81,7 @@ public:
         QProcess clockferry;
         clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), {}));
         clockferry.start("/usr/bin/prlimit", QStringList{QString("--fsize=%1").arg(bytes), "--",
-                                                          QString::fromStdString(folder_ + "clockferry")} +
+                                                         QString::fromStdString(folder_ + "clockferry")} +
                                                  arguments);
         clockferry.waitForStarted(10000);
         return awaitEnd(clockferry, 60000);

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ClockferryNothing", "clockferry", {}, 2, "A command is required"},
         CommandLineCase{"ClockferryUnknownWord", "clockferry", {"exprot"}, 2, "The following argument"},
         CommandLineCase{"ClockferryUnknownOption", "clockferry", {"--bogus"}, 2, "The following argument"},
-        CommandLineCase{"ClockferryExportUnknownOption", "clockferry", {"export", "--bogus"}, 2,
-                        "The following argument"},
+        CommandLineCase{
+            "ClockferryExportUnknownOption", "clockferry", {"export", "--bogus"}, 2, "The following argument"},
         CommandLineCase{"RostermillHelp", "rostermill", {"--help"}, 0, "Imports BioStar's users"},
         CommandLineCase{"RostermillVersion", "rostermill", {"--version"}, 0, "BioStar MSSQL -> Hourwise Rerodidi V"},
         CommandLineCase{"RostermillNothing", "rostermill", {}, 2, "A command is required"},

@@ -32,7 +32,8 @@ void pressKey(EventCodesDialog& form, int key) {
 
 class EventCodesDialogTest : public ::testing::Test {
 protected:
-    EventCodesDialogTest() : biostar(dir.file("BioStar.db")), connection(biostar.connectionString()), query(connection) {
+    EventCodesDialogTest()
+        : biostar(dir.file("BioStar.db")), connection(biostar.connectionString()), query(connection) {
         for (auto [code, name] : std::initializer_list<std::pair<int, const char*>>{{7, "Door open"},
                                                                                     {12, "Door closed"},
                                                                                     {43, "Identify success"},

@@ -30,9 +30,9 @@ std::string everyLine() {
 
 struct StopCase {
     const char* name;
-    const char* point;  // CLOCKFERRY_STOP_AT for the first run
-    bool killed;        // ended by SIGKILL (else by the signal's own handling)
-    int exitCode;       // of the first run, when not killed
+    const char* point;    // CLOCKFERRY_STOP_AT for the first run
+    bool killed;          // ended by SIGKILL (else by the signal's own handling)
+    int exitCode;         // of the first run, when not killed
     bool window = false;  // the first run is the window program's AUTO, not the command
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"TerminatedWhileWritingLines", "clock-lines-written:15", false, 128 + SIGTERM},
                       StopCase{"InterruptedAfterTheJournal", "export-begun:2", false, 128 + SIGINT},
                       StopCase{"HungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP},
-                      StopCase{"WindowTerminatedWhileWritingLines", "clock-lines-written:15", false, 128 + SIGTERM, true},
+                      StopCase{"WindowTerminatedWhileWritingLines", "clock-lines-written:15", false, 128 + SIGTERM,
+                               true},
                       StopCase{"WindowInterruptedAfterTheJournal", "export-begun:2", false, 128 + SIGINT, true},
                       StopCase{"WindowHungUpAfterTheJournal", "export-begun:1", false, 128 + SIGHUP, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,8 +2,8 @@
 // dialog starting in its first field, and every button showing when it has the focus.
 #include "clockferry/windows/EventCodesDialog.h"
 #include "clockferry/windows/MainWindow.h"
-#include "clockferry/windows/SystemSetupDialog.h"
 #include "clockferry/windows/ReaderSetupDialog.h"
+#include "clockferry/windows/SystemSetupDialog.h"
 
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/ReaderTable.h"
@@ -155,18 +155,18 @@ class KeyboardDialog : public Keyboard, public ::testing::WithParamInterface<Dia
 public:
     static std::unique_ptr<QDialog> systemSetup(Keyboard& test) {
         return std::make_unique<clockferry::SystemSetupDialog>(nullptr, test.environment, test.state, test.connection,
-                                                            nullptr);
+                                                               nullptr);
     }
     static std::unique_ptr<QDialog> readerSetup(Keyboard& test) {
         return std::make_unique<clockferry::ReaderSetupDialog>(nullptr, test.readers, test.environment.settingsPath,
-                                                         test.boxes);
+                                                               test.boxes);
     }
     static std::unique_ptr<QDialog> eventCodes(Keyboard& test) {
         test.connection.open();
         test.query.clearSql();
         test.query.addLine("SELECT * FROM TB_EVENT_DATA ORDER BY nEventIdn");
         return std::make_unique<clockferry::EventCodesDialog>(nullptr, test.query, test.environment.settingsPath,
-                                                             test.boxes);
+                                                              test.boxes);
     }
 };
 
@@ -187,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, KeyboardDialog,
     ::testing::Values(DialogCase{"SystemSetup",
                                  &KeyboardDialog::systemSetup,
-                                 {"connectionStringEdit", "buildConnectionStringButton", "employeeFieldList", "cardPrefixEdit", "delaySpin", "runPunchLoaderCheck", "punchLoaderPathEdit", "punchLoaderBrowseButton", "runMinimizedCheck", "userNameEdit", "passwordEdit", "saveButton", "cancelButton"}},
+                                 {"connectionStringEdit", "buildConnectionStringButton", "employeeFieldList",
+                                  "cardPrefixEdit", "delaySpin", "runPunchLoaderCheck", "punchLoaderPathEdit",
+                                  "punchLoaderBrowseButton", "runMinimizedCheck", "userNameEdit", "passwordEdit",
+                                  "saveButton", "cancelButton"}},
                       DialogCase{"ReaderSetup",
                                  &KeyboardDialog::readerSetup,
                                  {"readerNumberBox", "directionList", "saveButton", "deleteButton", "closeButton"}},

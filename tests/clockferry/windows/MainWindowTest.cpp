@@ -2,8 +2,8 @@
 
 #include "clockferry/run/ProgramInfo.h"
 #include "clockferry/windows/EventCodesDialog.h"
-#include "clockferry/windows/SystemSetupDialog.h"
 #include "clockferry/windows/ReaderSetupDialog.h"
+#include "clockferry/windows/SystemSetupDialog.h"
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
@@ -30,9 +30,9 @@
 
 namespace {
 
-using common::RunOutcome;
 using clockferry::MainWindow;
 using common::RunMode;
+using common::RunOutcome;
 using testing_support::waitUntil;
 using testing_support::whenShown;
 

@@ -52,7 +52,7 @@ protected:
     void direction(const char* text) { dialog->directionList->setCurrentText(text); }
     std::string directionShown() const {
         return dialog->directionList->currentIndex() < 0 ? "<none>"
-                                                           : dialog->directionList->currentText().toStdString();
+                                                         : dialog->directionList->currentText().toStdString();
     }
     void save(const std::string& number, const char* dir) {
         type(number);

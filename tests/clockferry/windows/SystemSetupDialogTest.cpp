@@ -2,8 +2,8 @@
 
 #include "clockferry/run/ClockferryState.h"
 #include "common/BioStarConnectionString.h"
-#include "common/PasswordScrambler.h"
 #include "common/ConnectionSettingsStore.h"
+#include "common/PasswordScrambler.h"
 #include "platform/IniFile.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -57,8 +57,8 @@ protected:
     std::string eventCodes() const { return ini().readString("Event Codes", "Events to process", "<missing>"); }
 
     std::unique_ptr<common::ConnectionSettingsStore> loadStore() {
-        auto store = std::make_unique<common::ConnectionSettingsStore>(common::StoreConfiguration::Clockferry, dir.path(),
-                                                              registryRoot(), sink);
+        auto store = std::make_unique<common::ConnectionSettingsStore>(common::StoreConfiguration::Clockferry,
+                                                                       dir.path(), registryRoot(), sink);
         store->load();
         return store;
     }

@@ -27,8 +27,11 @@ class ImportLockPathTest : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(ImportLockPathTest, OneLockPerDatabase) {
     const auto& row = GetParam();
-    EXPECT_EQ(importLockPath(fixtures::attendanceLocation(row.first)) == importLockPath(fixtures::attendanceLocation(row.second)), row.same)
-        << importLockPath(fixtures::attendanceLocation(row.first)) << " / " << importLockPath(fixtures::attendanceLocation(row.second));
+    EXPECT_EQ(importLockPath(fixtures::attendanceLocation(row.first)) ==
+                  importLockPath(fixtures::attendanceLocation(row.second)),
+              row.same)
+        << importLockPath(fixtures::attendanceLocation(row.first)) << " / "
+        << importLockPath(fixtures::attendanceLocation(row.second));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,11 +2,11 @@
 // attendance database (embedded engine), settings and connection file in a temporary
 // program folder, a scripted host for the window.
 #include "platform/IniFile.h"
+#include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/BioStarUserQuery.h"
 #include "rostermill/run/ImportLock.h"
-#include "platform/firebird/FirebirdDatabase.h"
 #include "rostermill/run/ImportRun.h"
 #include "rostermill/run/ImportValues.h"
 #include "tests/fixtures/AttendanceLocations.h"
@@ -119,7 +119,8 @@ protected:
         const std::string& firstArgument = "", Today today = [] { return kToday; }) {
         common::ProgramEnvironment environment{program.path(), iniPath(), hklm.path(), {}};
         if (!firstArgument.empty()) environment.arguments.push_back(firstArgument);
-        run = std::make_unique<ImportRun>(environment, std::move(today), *state, bioStarConnection, attendanceDatabase, host);
+        run = std::make_unique<ImportRun>(environment, std::move(today), *state, bioStarConnection, attendanceDatabase,
+                                          host);
         return *run;
     }
 

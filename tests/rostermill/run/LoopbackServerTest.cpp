@@ -68,7 +68,8 @@ protected:
     void TearDown() override {
         attendanceDatabase.close();
         // Lock files stay in the temporary folder by design; the tests' own go with them.
-        if (!databasePath.empty()) std::filesystem::remove(importLockPath(fixtures::attendanceLocation("localhost:" + databasePath)));
+        if (!databasePath.empty())
+            std::filesystem::remove(importLockPath(fixtures::attendanceLocation("localhost:" + databasePath)));
         if (userCreated) {
             try {
                 asSysdba({"DROP USER " + user});
@@ -178,7 +179,8 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     host.onPump = [&](int pump) {
         if (pump == 2) forceShutdown(service, sysdba, false);
     };
-    EXPECT_EQ(run.run(), common::RunOutcome::AttendanceFailed) << "the run ended normally on a database that was shut down";
+    EXPECT_EQ(run.run(), common::RunOutcome::AttendanceFailed)
+        << "the run ended normally on a database that was shut down";
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("shutdown"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run.isRunning());

@@ -73,7 +73,8 @@ const HeadlessCase kCases[] = {
      "ended early: the attendance database cannot be opened (exit status 4)"},
     {"AnotherImportHoldsTheDatabase",
      [](RostermillDeployment& d) {
-         heldLock = platform::FileLock::tryAcquire(rostermill::importLockPath(fixtures::attendanceLocation(d.databasePath())), "Rostermill");
+         heldLock = platform::FileLock::tryAcquire(
+             rostermill::importLockPath(fixtures::attendanceLocation(d.databasePath())), "Rostermill");
      },
      6, "is in use by another import"},
 };

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/odbc/OdbcConnection.h"
-#include "rostermill/windows/EmployeeNumberFieldDialog.h"
-#include "rostermill/windows/DepartmentSelectionDialog.h"
 #include "rostermill/windows/DatabaseSetupDialog.h"
+#include "rostermill/windows/DepartmentSelectionDialog.h"
+#include "rostermill/windows/EmployeeNumberFieldDialog.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
 #include "tests/support/EventWaiting.h"
 #include "tests/support/OnScreen.h"
@@ -126,7 +126,7 @@ public:
         test.available[1] = {"7", "Workshop", 0};
         test.chosen[0] = {"7", "Workshop", 0};
         return std::make_unique<rostermill::DepartmentSelectionDialog>(test.available, test.chosen, test.list,
-                                                                     test.boxes);
+                                                                       test.boxes);
     }
     static std::unique_ptr<QDialog> employeeNumberField(KeyboardDialog& test) {
         auto dialog = std::make_unique<rostermill::EmployeeNumberFieldDialog>(test.iniPath(), test.boxes);
@@ -156,10 +156,12 @@ TEST_P(KeyboardDialog, StartsInTheFirstFieldTabsInOrderAndEveryButtonShowsFocus)
 INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardDialog,
                          ::testing::Values(DialogCase{"DatabaseSetup",
                                                       &KeyboardDialog::databaseSetup,
-                                                      {"connectionStringEdit", "buildConnectionStringButton", "saveButton", "cancelButton"}},
+                                                      {"connectionStringEdit", "buildConnectionStringButton",
+                                                       "saveButton", "cancelButton"}},
                                            DialogCase{"Departments",
                                                       &KeyboardDialog::departments,
-                                                      {"availableList", "includeAllButton", "includeButton", "chosenList", "saveButton", "cancelButton"}},
+                                                      {"availableList", "includeAllButton", "includeButton",
+                                                       "chosenList", "saveButton", "cancelButton"}},
                                            DialogCase{"EmployeeNumberField",
                                                       &KeyboardDialog::employeeNumberField,
                                                       {"employeeFieldList", "saveButton", "cancelButton"}}),

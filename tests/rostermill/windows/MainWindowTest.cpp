@@ -14,8 +14,8 @@
 #include <QToolButton>
 
 #include "rostermill/run/ProgramInfo.h"
-#include "rostermill/windows/EmployeeNumberFieldDialog.h"
 #include "rostermill/windows/DatabaseSetupDialog.h"
+#include "rostermill/windows/EmployeeNumberFieldDialog.h"
 #include "tests/rostermill/windows/MainWindowFixture.h"
 #include "tests/support/EventWaiting.h"
 
@@ -273,7 +273,8 @@ TEST_F(MainWindowTest, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     EXPECT_FALSE(w.mergeButton->isEnabled());
     EXPECT_TRUE(w.departmentsAction->isEnabled());
     testing_support::SilentSink sink;
-    std::filesystem::remove(rostermill::importLockPath(rostermill::loadAttendanceLocation(dir.path(), registryRoot, sink)));
+    std::filesystem::remove(
+        rostermill::importLockPath(rostermill::loadAttendanceLocation(dir.path(), registryRoot, sink)));
 }
 
 TEST_F(MainWindowTest, ErrorBoxesNeverShowAPasswordADriverRepeats) {

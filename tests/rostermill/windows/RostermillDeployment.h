@@ -49,7 +49,9 @@ public:
     }
 
     // The import lock a run left in the temporary folder (kept there by design) goes too.
-    ~RostermillDeployment() { std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(databasePath()))); }
+    ~RostermillDeployment() {
+        std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(databasePath())));
+    }
 
     const std::string& folder() const { return folder_; }
     std::string settingsPath() const { return folder_ + "Rostermill.INI"; }
