@@ -31,23 +31,18 @@ public:
         return false;
     }
     void setRecordsLabel(const std::string&) override {}
-    void setProgressMaximum(std::int64_t maximum) override { maximum_ = maximum; }
-    void setProgressPosition(std::int64_t position) override { position_ = position; }
+    void setProgressMaximum(std::int64_t) override {}
+    void setProgressPosition(std::int64_t) override {}
     void setStartEnabled(bool) override {}
     void showCloseButton() override {}
     void processEvents() override {}
     void closeMainWindow() override {}
-
-    std::int64_t progressMaximum() const { return maximum_; }
-    std::int64_t progressPosition() const { return position_; }
 
 protected:
     const std::string& program() const { return program_; }
 
 private:
     std::string program_;
-    std::int64_t maximum_ = 0;
-    std::int64_t position_ = 0;
 };
 
 }  // namespace common

@@ -159,7 +159,6 @@ common::RunOutcome ExportRun::run(const ExportRequest& request) {
             report_.seconds = seconds;
             return describeExportRun(report_, mode);
         });
-    report_.seconds = frame_.lastSeconds();
     return report_.outcome;
 }
 

@@ -106,7 +106,7 @@ FirebirdStatement::FirebirdStatement(FirebirdDatabase& database, const std::vect
     std::vector<bool> used(parameters_.size(), false);
     for (const std::string& name : marked.names) {
         const auto found = std::find_if(parameters_.begin(), parameters_.end(),
-                                        [&](const ParameterSpec& spec) { return spec.name == name; });
+                                        [&](const ParameterSpec& declared) { return declared.name == name; });
         if (found == parameters_.end()) {
             throw FirebirdError("The statement uses the parameter :" + name + ", which is not declared.");
         }

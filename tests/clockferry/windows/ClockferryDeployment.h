@@ -78,22 +78,21 @@ public:
     // The `clockferry` command under a file-size limit (prlimit), as a unit's LimitFSIZE or a
     // shell's ulimit -f sets it.
     ProgramEnd runCommandWithFileSizeLimit(std::uint64_t bytes, const QStringList& arguments) const {
-        QProcess clockferry;
-        clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), {}));
-        clockferry.start("/usr/bin/prlimit", QStringList{QString("--fsize=%1").arg(bytes), "--",
-                                                         QString::fromStdString(folder_ + "clockferry")} +
-                                                 arguments);
-        clockferry.waitForStarted(10000);
-        return awaitEnd(clockferry, 60000);
+        return runCommandThrough("/usr/bin/prlimit", {QString("--fsize=%1").arg(bytes), "--"}, arguments);
     }
 
     // The `clockferry` command started with a umask of 000, as a careless unit or shell may.
     ProgramEnd runCommandWithOpenUmask(const QStringList& arguments) const {
+        return runCommandThrough("/bin/sh", {"-c", "umask 000; exec \"$0\" \"$@\""}, arguments);
+    }
+
+    // The `clockferry` command started by a wrapper program that sets up its process.
+    ProgramEnd runCommandThrough(const QString& wrapper, const QStringList& wrapperArguments,
+                                 const QStringList& arguments) const {
         QProcess clockferry;
         clockferry.setProcessEnvironment(testing_support::programEnvironment(registryRoot(), {}));
-        clockferry.start("/bin/sh", QStringList{"-c", "umask 000; exec \"$0\" \"$@\"",
-                                                QString::fromStdString(folder_ + "clockferry")} +
-                                        arguments);
+        clockferry.start(wrapper,
+                         wrapperArguments + QStringList{QString::fromStdString(folder_ + "clockferry")} + arguments);
         clockferry.waitForStarted(10000);
         return awaitEnd(clockferry, 60000);
     }
