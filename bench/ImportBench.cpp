@@ -415,7 +415,6 @@ bool measure(std::size_t users, int rounds, const std::string& dir, const std::s
         fixtures::createHourwiseDatabase(dir + "LOOP.FDB");
 
         const ChildFigures import = runChild(importCommand(site), kImportRunLine);
-        std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(site.database)));
         if (!import.ok || import.secondsToLine < 0) {
             std::fprintf(stderr, "the import did not complete:\n%s", import.errorTail.c_str());
             return false;

@@ -20,9 +20,9 @@ namespace common {
 // The status to end with at once (help, version, a refused command line), or nothing when a
 // command was given and parsed.
 inline std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv, const std::string& version,
-                                           const std::string& runWords) {
+                                           StatusListFor program) {
     app.set_version_flag("--version", version);
-    app.footer(exitStatusHelp(runWords));
+    app.footer(exitStatusHelp(program));
     // Checked after the parse, so that a mistyped word is named as such rather than taken for
     // a missing one.
     app.require_subcommand(0, 1);

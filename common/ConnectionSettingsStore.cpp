@@ -135,6 +135,15 @@ bool ConnectionSettingsStore::usesConnectionFile() const { return connectionFile
 
 const char* ConnectionSettingsStore::registryKeyPath() const { return registryKeyPathOf(configuration_); }
 
+std::string ConnectionSettingsStore::storedWhere() const {
+    if (usesConnectionFile()) return "\"" + connectionFilePath() + "\"";
+    return std::string("HKEY_LOCAL_MACHINE\\") + registryKeyPath() + " (in \"" + registryRoot_ + "\")";
+}
+
+bool ConnectionSettingsStore::holdsCreationFolder() const {
+    return configuration_ == StoreConfiguration::Rostermill && databasePath == kDataFolder;
+}
+
 bool ConnectionSettingsStore::load() {
     const bool rostermill = configuration_ == StoreConfiguration::Rostermill;
     const std::string path = connectionFilePath();

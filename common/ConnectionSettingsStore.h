@@ -53,6 +53,12 @@ public:
     bool usesConnectionFile() const;
     // The registry key of this configuration, under HKEY_LOCAL_MACHINE.
     const char* registryKeyPath() const;
+    // Where the fields come from, for a message: the connection file, or the registry key
+    // and the folder standing for HKEY_LOCAL_MACHINE.
+    std::string storedWhere() const;
+    // True while the database folder is still the one the store was created with (a
+    // Windows folder that no site sets up on purpose): nobody has configured the database.
+    bool holdsCreationFolder() const;
 
     std::string databasePath;
     std::string databaseServer;

@@ -34,6 +34,7 @@ int exitStatusFor(RunOutcome outcome) {
         case RunOutcome::Completed:
         case RunOutcome::Refused: return kExitCompleted;
         case RunOutcome::Locked: return kExitLocked;
+        case RunOutcome::ValuesRefused: return kExitValuesRefused;
         case RunOutcome::NoReaders:
         case RunOutcome::BadSettings: return kExitRefusedSettings;
         case RunOutcome::NotWritable: return kExitFileNotWritable;

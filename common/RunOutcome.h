@@ -6,6 +6,7 @@ namespace common {
 
 enum class RunOutcome {
     Completed,              // reached its end (also when it found nothing new)
+    ValuesRefused,          // an import that reached its end without the rows whose values were refused
     Refused,                // a run was already in progress in this process; nothing happened
     Locked,                 // another run holds the lock (settings file or attendance database)
     NoReaders,              // no reader is set up (Clockferry)

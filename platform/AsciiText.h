@@ -43,6 +43,24 @@ inline void appendHexByte(std::string& text, unsigned char byte) {
     text += digits[byte & 0xf];
 }
 
+// A text read from a file or a peer, made safe to print: control bytes (0 to 31 and 127) become
+// "\xNN", so that a planted escape sequence cannot drive the terminal or forge a log line.
+// Bytes from 128 up stay: they are a site's own 8-bit letters.
+inline std::string escapeControlCharacters(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            escaped += "\\x";
+            appendHexByte(escaped, byte);
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 constexpr bool isAsciiBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }

@@ -1,5 +1,7 @@
 #include "platform/FileLock.h"
 
+#include "platform/AsciiText.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,7 +37,8 @@ std::string readHolder(int fd) {
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     std::string holder = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
     while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\0')) holder.pop_back();
-    return holder.empty() ? std::string("another process") : holder;
+    // Whoever wrote the file chose its bytes: it is shown escaped, never as it stands.
+    return holder.empty() ? std::string("another process") : escapeControlCharacters(holder);
 }
 
 void writeHolder(int fd, const std::string& programName) {

@@ -89,6 +89,13 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
     return loadForReading(path_).read(section, key, defaultValue);
 }
 
+std::string IniFile::readWholeString(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue) const {
+    const auto value = loadForReading(path_).find(section, key);
+    if (!value) return std::string(defaultValue);
+    return value->substr(0, value->find('\0'));
+}
+
 std::int64_t IniFile::readInteger(std::string_view section, std::string_view key, std::int64_t defaultValue) const {
     auto text = loadForReading(path_).find(section, key);
     std::int64_t value = 0;

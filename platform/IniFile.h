@@ -35,6 +35,9 @@ public:
     // Missing file, section or key: the default. Present but empty: empty text. Readers
     // throw IniReadError when the file exists but cannot be read.
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // The same without the 2047-character cut, for a value a run depends on whole (a list
+    // that grows with the site): what a program writes, it reads back entire.
+    std::string readWholeString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // Decimal, optionally signed, or hexadecimal after 0x / 0X; anything else is the default.
     std::int64_t readInteger(std::string_view section, std::string_view key, std::int64_t defaultValue) const;
     // Any integer other than 0 is true; text that is not an integer is the default.

@@ -1,5 +1,7 @@
 #include "platform/SystemLog.h"
 
+#include "platform/AsciiText.h"
+
 #include <syslog.h>
 #include <unistd.h>
 
@@ -7,6 +9,8 @@ namespace platform {
 
 namespace {
 
+// Line breaks become " / " and every other control byte "\xNN": one line, whatever the
+// texts quoted in it hold.
 std::string oneLine(const std::string& text) {
     std::string line;
     line.reserve(text.size());
@@ -16,7 +20,7 @@ std::string oneLine(const std::string& text) {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             line += " / ";
         } else {
-            line += c;
+            line += escapeControlCharacters(std::string_view(&c, 1));
         }
     }
     return line;

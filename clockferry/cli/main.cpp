@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         "Clockferry window does, without a display.",
         "clockferry"};
     app.add_subcommand("export", "Export the clockings that are new since \"Last ID\", as Clockferry AUTO does.");
-    if (auto status = common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), "export")) return *status;
+    if (auto status = common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), common::StatusListFor::Clockferry)) return *status;
     // Before anything is written, so that a signal never ends the program in the middle of a
     // write: a run in progress ends early and undone.
     platform::catchTerminationSignals();

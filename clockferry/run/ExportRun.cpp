@@ -82,6 +82,7 @@ const char* outcomeText(common::RunOutcome outcome) {
     using common::RunOutcome;
     switch (outcome) {
         case RunOutcome::Completed: return "completed";
+        case RunOutcome::ValuesRefused: return "completed without the values refused";
         case RunOutcome::Refused: return "refused: a run was already in progress";
         case RunOutcome::Locked: return "refused: another export holds the settings file";
         case RunOutcome::NoReaders: return "refused: no reader is set up";
@@ -117,6 +118,12 @@ std::string linesText(const ExportReport& report) {
 }
 
 }  // namespace
+
+void logRefusedExport(common::RunMode mode, common::RunOutcome outcome) {
+    ExportReport report;
+    report.outcome = outcome;
+    platform::logLine("Clockferry", platform::LogLevel::Error, describeExportRun(report, mode));
+}
 
 std::string describeExportRun(const ExportReport& report, common::RunMode mode) {
     char seconds[32];

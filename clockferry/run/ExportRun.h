@@ -84,6 +84,11 @@ struct ExportReport {
 // 10 clockings skipped" before the time for each reader whose rows gave no line.
 std::string describeExportRun(const ExportReport& report, common::RunMode mode);
 
+// The run line of an unattended run refused before it could start (no connection string, a
+// settings file that cannot be written), logged as every run's line is, so that no
+// scheduled run passes without one.
+void logRefusedExport(common::RunMode mode, common::RunOutcome outcome);
+
 class ExportRun {
 public:
     ExportRun(common::ProgramEnvironment environment, ClockferryState& state, platform::OdbcConnection& connection,

@@ -25,7 +25,7 @@ std::string commandLineHelp() {
            "  --help     print this text and exit\n"
            "  --version  print the program's version caption and exit\n"
            "\n" +
-           common::exitStatusHelp("AUTO or TIMED");
+           common::exitStatusHelp(common::StatusListFor::Clockferry);
 }
 
 }  // namespace clockferry

@@ -319,6 +319,9 @@ bool MainWindow::unattendedWithoutDisplay() const {
 void MainWindow::refuseToStartWithoutConnectionString() {
     boxes_.error(common::missingConnectionStringReason(environment_.registryRoot) +
                  "; set it with the window's System setup");
+    if (runMode() == common::RunMode::Auto || runMode() == common::RunMode::Timed) {
+        logRefusedExport(runMode(), common::RunOutcome::BadSettings);
+    }
     if (runMode() == common::RunMode::Auto) {
         exitStatus_ = common::kExitRefusedSettings;
         QMetaObject::invokeMethod(
@@ -382,6 +385,12 @@ void MainWindow::convertClicked() {
     if (lastOutcome_ == common::RunOutcome::Interrupted) {
         endForTermination();
         return;
+    }
+    // An unattended program ends with the status its last run line gave, also when someone at
+    // the screen closes it after the run's box.
+    const bool unattended = runMode() == common::RunMode::Auto || runMode() == common::RunMode::Timed;
+    if (unattended && lastOutcome_ && *lastOutcome_ != common::RunOutcome::Refused) {
+        exitStatus_ = common::exitStatusFor(*lastOutcome_);
     }
     if (unattendedWithoutDisplay() && lastOutcome_ && *lastOutcome_ != common::RunOutcome::Completed &&
         *lastOutcome_ != common::RunOutcome::Refused)

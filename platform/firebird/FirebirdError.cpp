@@ -3,6 +3,7 @@
 #include "platform/firebird/FirebirdClient.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 
@@ -19,6 +20,18 @@ FirebirdError::FirebirdError(std::shared_ptr<Status> status, std::vector<long lo
 const char* FirebirdError::what() const noexcept {
     if (!status_) return std::runtime_error::what();
     return status_->text();
+}
+
+bool isValueRefused(const FirebirdError& error) {
+    static constexpr long long kAboutTheValues[] = {
+        isc_arith_except,     isc_string_truncation, isc_numeric_out_of_range, isc_convert_error,
+        isc_not_valid,        isc_not_valid_for,     isc_check_constraint,     isc_foreign_key,
+        isc_malformed_string, isc_except,            isc_except2,
+    };
+    const auto& codes = error.codes();
+    return std::any_of(codes.begin(), codes.end(), [](long long code) {
+        return std::find(std::begin(kAboutTheValues), std::end(kAboutTheValues), code) != std::end(kAboutTheValues);
+    });
 }
 
 bool isRowAlreadyThere(const FirebirdError& error) {

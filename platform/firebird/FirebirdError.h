@@ -46,4 +46,12 @@ private:
 // a database shut down or damaged, a value the table refuses) is false.
 bool isRowAlreadyThere(const FirebirdError& error);
 
+// True when Firebird refused a statement because of the values it was given for one row: a
+// text too long or a number out of range for its column, a value that does not convert, a
+// NOT NULL, CHECK or FOREIGN KEY constraint, an exception raised by a trigger. The same
+// statement may work for the next row. A failure of the database or of the way to it (I/O,
+// a full disk, a lost connection, a read-only or shut down database, a missing table or
+// column) is false: it would fail every row.
+bool isValueRefused(const FirebirdError& error);
+
 }  // namespace platform

@@ -83,6 +83,9 @@ struct FirebirdStatement::State {
     // For each marker, the character set Firebird expects text in there (0 when the place
     // takes something other than text, which Firebird then converts the text to).
     std::vector<short> characterSets;
+    // For each marker, the most bytes its place takes as text (0 when it takes no text), as
+    // Firebird described it before the marker was given the value's own length.
+    std::vector<short> declaredLengths;
     // For each declared parameter, its value as Firebird reads it; NULL until set.
     struct Value {
         std::string text;
@@ -148,6 +151,7 @@ FirebirdStatement::FirebirdStatement(FirebirdDatabase& database, const std::vect
             for (std::size_t i = 0; i < state.markers.size(); ++i) {
                 const XSQLVAR& place = state.input[static_cast<int>(i)];
                 state.characterSets.push_back(isText(place) ? place.sqlsubtype : 0);
+                state.declaredLengths.push_back(isText(place) ? place.sqllen : 0);
             }
             const int type = statementType(state.handle);
             state.opensCursor = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
@@ -206,6 +210,22 @@ void FirebirdStatement::setDate(const std::string& name, std::chrono::year_month
     tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
     isc_encode_sql_date(&tm, &slot.date);
     slot.indicator = 0;
+}
+
+std::vector<std::string> FirebirdStatement::parametersLongerThanDeclared() const {
+    std::vector<std::string> names;
+    const State& state = *state_;
+    for (std::size_t i = 0; i < state.markers.size(); ++i) {
+        const ParameterSpec& parameter = parameters_[state.markers[i]];
+        const State::Value& value = state.values[state.markers[i]];
+        const bool tooLong = parameter.kind == ParameterKind::Text && value.indicator == 0 &&
+                             state.declaredLengths[i] > 0 &&
+                             value.text.size() > static_cast<std::size_t>(state.declaredLengths[i]);
+        if (tooLong && std::find(names.begin(), names.end(), parameter.name) == names.end()) {
+            names.push_back(parameter.name);
+        }
+    }
+    return names;
 }
 
 void FirebirdStatement::execute() {

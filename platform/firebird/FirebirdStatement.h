@@ -38,6 +38,11 @@ public:
     void execute();
     bool isPrepared() const;
 
+    // The text parameters whose values, as now set, are longer in bytes than the places they
+    // go to take: after Firebird refused a value as too long, which parameter it was (its
+    // own message says only that a string was cut).
+    std::vector<std::string> parametersLongerThanDeclared() const;
+
 private:
     friend class FirebirdDatabase;
     struct State;  // the client's statement handle, descriptor areas and the parameters' values

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         "the Rostermill window does, without a display.",
         "rostermill"};
     app.add_subcommand("import", "Import the users of the chosen departments, as Rostermill AUTO does.");
-    if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(), "import")) return *status;
+    if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(), common::StatusListFor::Rostermill)) return *status;
     // Before anything is written; the attendance engine's own handlers are overruled when it
     // loads.
     platform::catchTerminationSignals();

@@ -29,6 +29,7 @@ AttendanceLocation loadAttendanceLocation(const std::string& programFolder, cons
     location.name = store.databaseName;
     location.user = store.userName;
     location.password = platform::Secret(common::unscramblePassword(store.password));
+    if (store.holdsCreationFolder()) location.unconfiguredIn = store.storedWhere();
     return location;
 }
 
@@ -43,7 +44,13 @@ bool connectDatabase(platform::FirebirdDatabase& database, const AttendanceLocat
         database.open(attach);
     } catch (const platform::FirebirdError& e) {
         database.close();
-        messages.showError(common::openErrorText(e.what()));
+        std::string text = common::openErrorText(e.what());
+        // Firebird names only what it tried ("host \"C\""): say that nobody chose it.
+        if (!location.unconfiguredIn.empty()) {
+            text += ": no attendance database is configured in " + location.unconfiguredIn +
+                    "; the defaults point at \"" + location.service() + "\"";
+        }
+        messages.showError(text);
         return false;
     }
     return true;

@@ -28,6 +28,10 @@ struct AttendanceLocation {
     std::string name;  // the database file's name
     std::string user;
     platform::Secret password;  // plain
+    // When the store still holds its creation values, which point at a Windows folder: where
+    // a site would configure the database, for the message of a failed attach. Empty once
+    // configured.
+    std::string unconfiguredIn;
 
     // Firebird's form of the location, with nothing added: Local the path and the name;
     // TCP/IP "server:" before them; NetBEUI "\\server\" before them (passed on as it is:
@@ -43,8 +47,9 @@ AttendanceLocation loadAttendanceLocation(const std::string& programFolder, cons
                                           common::MessageSink& messages);
 
 // Attaches database to location; an open database is closed first. On failure the single
-// box "Error opening database [<Firebird's message>]" is shown, the database is left closed
-// and the result is false.
+// box "Error opening database [<Firebird's message>]" is shown (followed, for a location
+// nobody configured, by where to configure it), the database is left closed and the result
+// is false.
 bool connectDatabase(platform::FirebirdDatabase& database, const AttendanceLocation& location,
                      common::MessageSink& messages);
 

@@ -8,6 +8,7 @@ using platform::ParameterKind;
 
 const StatementText& employeeInsertText() {
     static const StatementText text{
+        "EMP",
         {"INSERT INTO EMP", "(EMP_NO,NAME,SURNAME,OCCUPATION,COST_CENTRE,GRADE,WORKPATTERN,",
          " DISCHARGED,EMPLOYMENT_DATE,DISCHARGE_DATE,DEPARTMENT,COMPANY,HOLIDAYCALENDAR,ISACTIVE)", "VALUES",
          "(:EMP_NO,:NAME,:SURNAME,:OCCUPATION,:COST_CENTRE,:GRADE,:WORKPATTERN,",
@@ -30,7 +31,8 @@ const StatementText& employeeInsertText() {
 }
 
 const StatementText& cardInsertText() {
-    static const StatementText text{{"INSERT INTO BUTTON", "(BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)", "VALUES",
+    static const StatementText text{"BUTTON",
+                                    {"INSERT INTO BUTTON", "(BUTTON_NUMBER,BUTTON_HLDR,EXPIRY_DATE)", "VALUES",
                                      "(:BUTTON_NUMBER,:BUTTON_HLDR,:EXPIRY_DATE)"},
                                     {{"BUTTON_NUMBER", ParameterKind::Text},
                                      {"BUTTON_HLDR", ParameterKind::Text},
@@ -39,13 +41,15 @@ const StatementText& cardInsertText() {
 }
 
 const StatementText& departmentInsertText() {
-    static const StatementText text{{"INSERT INTO DEPARTMENTS", "(CODE,DESCRIPTION)", "VALUES", "(:CODE,:DESCRIPTION)"},
+    static const StatementText text{"DEPARTMENTS",
+                                    {"INSERT INTO DEPARTMENTS", "(CODE,DESCRIPTION)", "VALUES", "(:CODE,:DESCRIPTION)"},
                                     {{"CODE", ParameterKind::Text}, {"DESCRIPTION", ParameterKind::Text}}};
     return text;
 }
 
 const StatementText& employeeUpdateText() {
     static const StatementText text{
+        "EMP",
         {"UPDATE EMP SET NAME =:NAME, SURNAME =:SURNAME, ID_NUMBER =:ID_NUMBER WHERE EMP_NO =:EMP_NO"},
         {{"NAME", ParameterKind::Text},
          {"SURNAME", ParameterKind::Text},

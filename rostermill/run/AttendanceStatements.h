@@ -9,6 +9,7 @@
 namespace rostermill {
 
 struct StatementText {
+    std::string table;  // the table it writes to, for the message of a refused value
     std::vector<std::string> lines;
     std::vector<platform::ParameterSpec> parameters;
 };

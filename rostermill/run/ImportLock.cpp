@@ -1,6 +1,8 @@
 #include "rostermill/run/ImportLock.h"
 
-#include "platform/FileStatus.h"
+#include "platform/AsciiText.h"
+#include "platform/firebird/FirebirdDatabase.h"
+#include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdLocation.h"
 
 #include <cstdint>
@@ -27,13 +29,13 @@ std::string hashed(const std::string& text) {
 
 }  // namespace
 
-std::string importLockPath(const AttendanceLocation& location) {
-    return platform::temporaryFolder() + "/rostermill-import-" +
+std::string importLockPath(const std::string& programFolder, const AttendanceLocation& location) {
+    return programFolder + "rostermill-import-" +
            hashed(platform::normalisedLocation(location.service())) + ".lock";
 }
 
-platform::FileLock takeImportLock(const AttendanceLocation& location) {
-    return platform::FileLock::tryAcquire(importLockPath(location), kProgramName);
+platform::FileLock takeImportLock(const std::string& programFolder, const AttendanceLocation& location) {
+    return platform::FileLock::tryAcquire(importLockPath(programFolder, location), kProgramName);
 }
 
 std::string importLockRefusal(const AttendanceLocation& location, const platform::FileLock& lock) {
@@ -41,8 +43,46 @@ std::string importLockRefusal(const AttendanceLocation& location, const platform
         return "Cannot make sure that no other import is using the attendance database \"" + location.service() +
                "\" (" + lock.holder() + "). This import did not start.";
     }
-    return "The attendance database \"" + location.service() + "\" is in use by another import (" + lock.holder() +
+    return importLockRefusal(location, lock.holder());
+}
+
+std::string importLockRefusal(const AttendanceLocation& location, const std::string& holder) {
+    return "The attendance database \"" + location.service() + "\" is in use by another import (" + holder +
            "). Only one import at a time may write to it; this import did not start.";
+}
+
+namespace {
+
+// The program's own name in a client's process path, whichever separator the client's
+// system uses and with or without ".exe".
+bool isImportProgram(const std::string& processPath) {
+    const std::size_t slash = processPath.find_last_of("/\\");
+    std::string name = platform::lowerCaseAscii(slash == std::string::npos ? processPath : processPath.substr(slash + 1));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+    return name == "rostermill";
+}
+
+}  // namespace
+
+std::optional<std::string> otherImportAttached(platform::FirebirdDatabase& database) {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    try {
+        rows = database.queryRows(
+            "SELECT MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, CAST(MON$REMOTE_PID AS VARCHAR(20)) "
+            "FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+    } catch (const platform::FirebirdError&) {
+        // A server without the monitoring tables, or that will not show them: the lock file
+        // is all there is.
+        return std::nullopt;
+    }
+    for (const auto& row : rows) {
+        if (row.size() < 3 || !row[0] || !isImportProgram(*row[0])) continue;
+        std::string holder = "Rostermill";
+        if (row[1] && !row[1]->empty()) holder += " at " + *row[1];
+        if (row[2] && !row[2]->empty()) holder += ", process " + *row[2];
+        return platform::escapeControlCharacters(holder);
+    }
+    return std::nullopt;
 }
 
 }  // namespace rostermill

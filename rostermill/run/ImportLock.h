@@ -4,26 +4,44 @@
 // cannot even attach and says so in Firebird's terms. The run takes this lock before it
 // touches the database, so a second Rostermill is told plainly who holds it.
 //
-// The lock file sits in the system's temporary folder under a name made from the database's
-// location, so that every way of writing one location (a link, "..", the host in capitals)
-// names one lock:
-//   platform::FileLock lock = takeImportLock(location);
+// The lock file sits in the program folder, beside the settings, under a name made from the
+// database's location, so that every way of writing one location (a link, "..", the host in
+// capitals) names one lock. Only the programs' own account (and the group allowed to run
+// them) can create files there, and the scheduled service and a desktop session both see
+// it, which a temporary folder gives neither: any account can make a file in /tmp first, and
+// a service's private /tmp is not the desktop's.
+//   platform::FileLock lock = takeImportLock(environment.programFolder, location);
 //   if (!lock.held()) host.showError(importLockRefusal(location, lock));
 #include "platform/FileLock.h"
 #include "rostermill/run/AttendanceConnection.h"
 
+#include <optional>
 #include <string>
+
+namespace platform {
+class FirebirdDatabase;
+}
 
 namespace rostermill {
 
-// The lock file for the attendance database at location.
-std::string importLockPath(const AttendanceLocation& location);
+// The lock file for the attendance database at location; programFolder ends with its
+// separator.
+std::string importLockPath(const std::string& programFolder, const AttendanceLocation& location);
 
 // Tries once, without waiting.
-platform::FileLock takeImportLock(const AttendanceLocation& location);
+platform::FileLock takeImportLock(const std::string& programFolder, const AttendanceLocation& location);
 
 // The error box's text for a lock that was not taken: who holds it, or why it could not be
 // taken at all.
 std::string importLockRefusal(const AttendanceLocation& location, const platform::FileLock& lock);
+// The same for a holder found another way ("Rostermill on host X, process 123").
+std::string importLockRefusal(const AttendanceLocation& location, const std::string& holder);
+
+// Another import attached to the open database, from another machine or another
+// installation, which the lock file cannot show: Firebird's monitoring table lists every
+// attachment with the program that made it. Best effort: a user without the right to see
+// other users' attachments sees only its own, and a client that does not send its program's
+// name is not recognised. The holder's description, or nothing.
+std::optional<std::string> otherImportAttached(platform::FirebirdDatabase& database);
 
 }  // namespace rostermill

@@ -3,6 +3,7 @@
 #include "common/OpenErrorText.h"
 #include "platform/LocalTime.h"
 #include "platform/StopPoint.h"
+#include "platform/SystemLog.h"
 #include "platform/Termination.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
@@ -14,17 +15,35 @@
 #include "rostermill/run/ImportLock.h"
 #include "rostermill/run/ImportValues.h"
 
+#include <algorithm>
+
 namespace rostermill {
 
 namespace {
 
 constexpr std::chrono::year_month_day kFarFuture{std::chrono::year{2050}, std::chrono::December, std::chrono::day{31}};
+// Refusals named in full on the run line; the memo names every one.
+constexpr std::size_t kRefusalsOnTheRunLine = 5;
+
+// Firebird's message on one line.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ') line += "; ";
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+    return line;
+}
 
 }  // namespace
 
 std::vector<std::string> summaryLines(const ImportCounts& counts) {
     const auto line = [](const char* label, std::int64_t value) { return label + std::to_string(value); };
-    return {line("Rows read : ", counts.rows),
+    std::vector<std::string> lines{line("Rows read : ", counts.rows),
             line("Employees added : ", counts.employeesAdded),
             line("Employees already there : ", counts.employeesThere),
             line("Cards added : ", counts.cardsAdded),
@@ -32,6 +51,14 @@ std::vector<std::string> summaryLines(const ImportCounts& counts) {
             line("Departments added : ", counts.departmentsAdded),
             line("Departments already there : ", counts.departmentsThere),
             line("Users without an employee number : ", counts.withoutEmployeeNumber)};
+    if (counts.valuesRefused > 0) lines.push_back(line("Values refused by the attendance database : ", counts.valuesRefused));
+    return lines;
+}
+
+std::string describeRefusal(const RefusedValue& refusal) {
+    std::string where = refusal.table;
+    if (!refusal.columns.empty()) where += "." + refusal.columns;
+    return "BioStar user " + refusal.bioStarUser + ": " + where + " refused: " + refusal.message;
 }
 
 std::chrono::year_month_day localToday() {
@@ -57,9 +84,24 @@ ImportRun::~ImportRun() = default;
 
 common::RunOutcome ImportRun::run() {
     counts_ = ImportCounts{};
-    return frame_.run(
+    refusals_.clear();
+    const common::RunOutcome outcome = frame_.run(
         environment_.runMode(), [&] { return importOnce(); },
-        [&](common::RunOutcome outcome, double seconds) { return describeImportRun(counts_, outcome, seconds); });
+        [&](common::RunOutcome ended, double seconds) { return describeImportRun(counts_, ended, seconds, refusals_); });
+    // A refused start (a run already going on) is not this call's to end.
+    if (outcome != common::RunOutcome::Refused) endAttendanceUse();
+    return outcome;
+}
+
+// However the run ended, the database is let go and the lock with it: a window left open
+// after a cancelled or failed run must not keep other imports out.
+void ImportRun::endAttendanceUse() noexcept {
+    employeeInsert_.reset();
+    employeeUpdate_.reset();
+    cardInsert_.reset();
+    departmentInsert_.reset();
+    attendanceDatabase_.close();
+    databaseLock_.release();
 }
 
 namespace {
@@ -68,6 +110,7 @@ const char* outcomeText(common::RunOutcome outcome) {
     using common::RunOutcome;
     switch (outcome) {
         case RunOutcome::Completed: return "completed";
+        case RunOutcome::ValuesRefused: return "completed without the rows whose values were refused";
         case RunOutcome::Refused: return "refused: a run was already in progress";
         case RunOutcome::NoReaders:
         case RunOutcome::BadSettings: return "refused: a setting cannot be used";
@@ -91,15 +134,32 @@ std::string addedAndThere(const char* what, std::int64_t added, std::int64_t the
 
 }  // namespace
 
-std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds) {
+void logRefusedImport(common::RunOutcome outcome) {
+    platform::logLine("Rostermill", platform::LogLevel::Error, describeImportRun(ImportCounts{}, outcome, 0.0));
+}
+
+std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds,
+                              const std::vector<RefusedValue>& refusals) {
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
-    return "Rostermill AUTO: rows read " + std::to_string(counts.rows) + "; " +
-           addedAndThere("employees", counts.employeesAdded, counts.employeesThere) + "; " +
-           addedAndThere("cards", counts.cardsAdded, counts.cardsThere) + "; " +
-           addedAndThere("departments", counts.departmentsAdded, counts.departmentsThere) +
-           "; users without an employee number " + std::to_string(counts.withoutEmployeeNumber) + "; " + time + "; " +
-           outcomeText(outcome) + " (exit status " + std::to_string(common::exitStatusFor(outcome)) + ")";
+    std::string line = "Rostermill AUTO: rows read " + std::to_string(counts.rows) + "; " +
+                       addedAndThere("employees", counts.employeesAdded, counts.employeesThere) + "; " +
+                       addedAndThere("cards", counts.cardsAdded, counts.cardsThere) + "; " +
+                       addedAndThere("departments", counts.departmentsAdded, counts.departmentsThere) +
+                       "; users without an employee number " + std::to_string(counts.withoutEmployeeNumber) + "; ";
+    if (counts.valuesRefused > 0) {
+        line += "values refused " + std::to_string(counts.valuesRefused) + " (";
+        for (std::size_t i = 0; i < refusals.size() && i < kRefusalsOnTheRunLine; ++i) {
+            if (i > 0) line += " | ";
+            line += describeRefusal(refusals[i]);
+        }
+        if (refusals.size() > kRefusalsOnTheRunLine) {
+            line += " | and " + std::to_string(refusals.size() - kRefusalsOnTheRunLine) + " more";
+        }
+        line += "); ";
+    }
+    return line + time + "; " + outcomeText(outcome) + " (exit status " +
+           std::to_string(common::exitStatusFor(outcome)) + ")";
 }
 
 common::RunOutcome ImportRun::importOnce() {
@@ -109,10 +169,22 @@ common::RunOutcome ImportRun::importOnce() {
     if (auto early = openConnections()) return *early;
     platform::stopPoint("import-databases-open");
     openUserQuery(*column);
-    prepareStatements();
+    try {
+        prepareStatements();
+    } catch (const platform::FirebirdError& e) {
+        throw namingDatabase(e);
+    }
     if (auto early = importRows(*column)) return *early;
     finish();
-    return common::RunOutcome::Completed;
+    return counts_.valuesRefused > 0 ? common::RunOutcome::ValuesRefused : common::RunOutcome::Completed;
+}
+
+// Firebird's messages name the table or the operation but not the database
+// ("attempted update on read-only database"): the run's own failure says which it was.
+platform::FirebirdError ImportRun::namingDatabase(const platform::FirebirdError& error) const {
+    return platform::FirebirdError(
+        std::string(error.what()) + "\n(the attendance database \"" + attendanceService_ + "\")", error.codes(),
+        error.sqlCode());
 }
 
 // The column name is written straight back as read; the chosen departments are parsed
@@ -128,6 +200,16 @@ ImportSettings ImportRun::readSettings() {
 
 // Values that cannot enter the user query refuse the run before anything is opened.
 std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSettings& settings) {
+    // The tables hold so many pieces; the departments beyond them would go unimported
+    // without a word.
+    const auto pieces = std::count(settings.departmentList.begin(), settings.departmentList.end(), kDepartmentSeparator);
+    if (pieces > kDepartmentTableSize) {
+        host_.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " +
+                        std::to_string(pieces / 2) + " departments; at most " +
+                        std::to_string(kDepartmentTableSize / 2) +
+                        " can be imported in one run. Choose fewer departments. Nothing was imported.");
+        return std::nullopt;
+    }
     if (auto problem =
             checkUserQuerySettings(settings.employeeNumberField, state_.chosenDepartments, state_.chosenCount)) {
         host_.showError(*problem);
@@ -151,17 +233,24 @@ std::optional<common::RunOutcome> ImportRun::openConnections() {
     // A database left attached by an earlier run that stopped is let go, and its lock with it,
     // before the lock is taken afresh for the location now stored.
     attendanceDatabase_.close();
+    attendanceService_ = location.service();
     if (!lockDatabase(location)) return common::RunOutcome::Locked;
     if (!connectDatabase(attendanceDatabase_, location, host_)) {
         databaseLock_.release();
         return common::RunOutcome::AttendanceUnreachable;
+    }
+    // The lock is seen only by programs sharing this folder; one on another machine, or in
+    // another installation, is found attached to the database itself.
+    if (auto other = otherImportAttached(attendanceDatabase_)) {
+        host_.showError(importLockRefusal(location, *other));
+        return common::RunOutcome::Locked;
     }
     return std::nullopt;
 }
 
 bool ImportRun::lockDatabase(const AttendanceLocation& location) {
     databaseLock_.release();
-    databaseLock_ = takeImportLock(location);
+    databaseLock_ = takeImportLock(environment_.programFolder, location);
     if (databaseLock_.held()) return true;
     host_.showError(importLockRefusal(location, databaseLock_));
     return false;
@@ -187,7 +276,8 @@ std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeCo
     const int nameColumn = userQuery_.columnIndex("sUserName");
     const int departmentColumn = userQuery_.columnIndex("nDepartmentIdn");
     const int departmentNameColumn = userQuery_.columnIndex("sName");
-    if (employeeColumn < 0 || nameColumn < 0 || departmentColumn < 0 || departmentNameColumn < 0) {
+    const int userColumn = userQuery_.columnIndex("nUserIdn");
+    if (employeeColumn < 0 || userColumn < 0 || nameColumn < 0 || departmentColumn < 0 || departmentNameColumn < 0) {
         throw platform::OdbcError("The BioStar user query did not return the columns it names.");
     }
     while (!userQuery_.eof()) {
@@ -209,13 +299,15 @@ std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeCo
         if (employeeNumber.empty()) {
             ++counts_.withoutEmployeeNumber;
         } else {
+            currentUser_ = userQuery_.text(userColumn);
             try {
                 insertEmployee(employeeNumber, name, departmentCode);
                 insertCard(employeeNumber);
                 insertDepartment(departmentCode, departmentName);
-            } catch (const platform::FirebirdError&) {
-                reportStop(rowCount);
-                throw;
+            } catch (const platform::FirebirdError& e) {
+                const platform::FirebirdError named = namingDatabase(e);
+                reportStop(rowCount, named.what());
+                throw named;
             }
         }
         userQuery_.next();
@@ -225,9 +317,10 @@ std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeCo
 
 // The run ends here without its closing steps; the memo tells how far it got and what is
 // stored, so that nobody takes the rows before it for the whole import.
-void ImportRun::reportStop(std::int64_t rowCount) {
+void ImportRun::reportStop(std::int64_t rowCount, const std::string& error) {
     host_.addMemoLine("");
     host_.addMemoLine("Stopped by an error at row " + std::to_string(counts_.rows) + " of " + std::to_string(rowCount));
+    host_.addMemoLine(oneLine(error));
     for (const auto& line : summaryLines(counts_)) host_.addMemoLine(line);
 }
 
@@ -235,8 +328,7 @@ void ImportRun::finish() {
     host_.setProgressPosition(static_cast<std::int64_t>(userQuery_.rowCount()));
     host_.showCloseButton();
     bioStarConnection_.close();
-    attendanceDatabase_.close();
-    databaseLock_.release();
+    endAttendanceUse();
     host_.setStartEnabled(true);
     host_.restoreCursor();
     host_.addMemoLine("");
@@ -287,6 +379,11 @@ ImportRun::Inserted ImportRun::guarded(std::unique_ptr<platform::FirebirdStateme
             attendanceDatabase_.rollback();
             return Inserted::AlreadyThere;
         }
+        if (platform::isValueRefused(e)) {
+            attendanceDatabase_.rollback();
+            refuse(statement.get(), text, e);
+            return Inserted::Refused;
+        }
         try {
             attendanceDatabase_.rollback();
         } catch (const platform::FirebirdError&) {
@@ -295,6 +392,21 @@ ImportRun::Inserted ImportRun::guarded(std::unique_ptr<platform::FirebirdStateme
         }
         throw;
     }
+}
+
+// The refused insert is named at once in the memo, so that the window shows it while the
+// run goes on, and kept for the run line.
+void ImportRun::refuse(const platform::FirebirdStatement* statement, const StatementText& text,
+                       const platform::FirebirdError& error) {
+    RefusedValue refusal{currentUser_, text.table, {}, oneLine(error.what())};
+    if (statement) {
+        for (const auto& name : statement->parametersLongerThanDeclared()) {
+            refusal.columns += (refusal.columns.empty() ? "" : ",") + name;
+        }
+    }
+    ++counts_.valuesRefused;
+    host_.addMemoLine(describeRefusal(refusal));
+    refusals_.push_back(std::move(refusal));
 }
 
 void ImportRun::insertEmployee(const std::string& employeeNumber, const std::string& name,
@@ -317,7 +429,7 @@ void ImportRun::insertEmployee(const std::string& employeeNumber, const std::str
         st.setText("DEPARTMENT", department);
         st.setText("COMPANY", "01");
     });
-    ++(result == Inserted::Added ? counts_.employeesAdded : counts_.employeesThere);
+    if (result != Inserted::Refused) ++(result == Inserted::Added ? counts_.employeesAdded : counts_.employeesThere);
 }
 
 void ImportRun::insertCard(const std::string& employeeNumber) {
@@ -326,7 +438,7 @@ void ImportRun::insertCard(const std::string& employeeNumber) {
         st.setText("BUTTON_HLDR", employeeNumber);
         st.setDate("EXPIRY_DATE", kFarFuture);
     });
-    ++(result == Inserted::Added ? counts_.cardsAdded : counts_.cardsThere);
+    if (result != Inserted::Refused) ++(result == Inserted::Added ? counts_.cardsAdded : counts_.cardsThere);
 }
 
 void ImportRun::insertDepartment(const std::string& code, const std::string& name) {
@@ -334,7 +446,9 @@ void ImportRun::insertDepartment(const std::string& code, const std::string& nam
         st.setText("CODE", code);
         st.setText("DESCRIPTION", name);
     });
-    ++(result == Inserted::Added ? counts_.departmentsAdded : counts_.departmentsThere);
+    if (result != Inserted::Refused) {
+        ++(result == Inserted::Added ? counts_.departmentsAdded : counts_.departmentsThere);
+    }
 }
 
 }  // namespace rostermill

@@ -12,11 +12,15 @@
 //   try { run.run(); } catch (const std::exception& e) { boxes.error(e.what()); }
 //
 // An insert that finds its row there already (the employee, card or department exists) is
-// rolled back and passed over. Any other failure of an insert (a full disk, an I/O error,
-// a lost connection, a database shut down or damaged, a value the table refuses) is rolled
-// back and ends the run at once: the rows committed before it stay, the memo says where the
-// run stopped and what it had done, and the failure leaves run() as a FirebirdError with
-// Firebird's own text, never as a finished run.
+// rolled back and passed over. An insert whose values the table refuses (too long, out of
+// range, a constraint) is rolled back, named in the memo and the run line (the BioStar user,
+// the table and column, Firebird's message) and counted; the run goes on with the next
+// insert and ends as ValuesRefused, so that one bad BioStar value never holds up the users
+// after it. Any other failure of an insert (a full disk, an I/O error, a lost connection, a
+// database shut down, read-only or damaged, a missing table) is rolled back and ends the run
+// at once: the rows committed before it stay, the memo says where the run stopped, why, and
+// what it had done, and the failure leaves run() as a FirebirdError with Firebird's own text
+// and the database's location, never as a finished run.
 //
 // Every failure (a settings write, the BioStar query, preparing a statement, a failing
 // insert) ends the run with one error box holding the driver's own text and an outcome
@@ -24,8 +28,10 @@
 // and the buttons untouched.
 //
 // One run at a time per attendance database, across processes: the run takes a lock on
-// the database's location before attaching to it and holds it while it keeps the database
-// attached; a run that finds it taken shows who holds it and ends (RunOutcome::Locked).
+// the database's location before attaching to it, and after attaching looks in Firebird's
+// monitoring tables for another import attached from elsewhere; a run that finds either
+// shows who holds it and ends (RunOutcome::Locked). However a run ends, it detaches from
+// the attendance database and lets go of the lock, so that an idle window holds up nobody.
 #include "common/EmployeeNumberFields.h"
 #include "common/ProgramEnvironment.h"
 #include "common/RunFrame.h"
@@ -48,6 +54,7 @@
 namespace platform {
 class OdbcConnection;
 class FirebirdDatabase;
+class FirebirdError;
 class FirebirdStatement;
 }  // namespace platform
 
@@ -70,14 +77,32 @@ struct ImportCounts {
     std::int64_t cardsThere = 0;
     std::int64_t departmentsAdded = 0;
     std::int64_t departmentsThere = 0;
+    std::int64_t valuesRefused = 0;  // inserts whose values the attendance database refused
 };
+
+// An insert of one BioStar user that the attendance database refused for its values.
+struct RefusedValue {
+    std::string bioStarUser;  // the user's number in BioStar (nUserIdn)
+    std::string table;
+    std::string columns;  // the columns whose values were too long; empty when Firebird's message names it
+    std::string message;  // Firebird's, on one line
+};
+
+// "BioStar user 17: EMP.EMP_NO refused: <Firebird's message>".
+std::string describeRefusal(const RefusedValue& refusal);
 
 // The memo's account of a run, one line per count, below the "Imported : " line.
 std::vector<std::string> summaryLines(const ImportCounts& counts);
 
 // The line an unattended run leaves on standard error and in the system log: "Rostermill
 // AUTO: rows read 3; employees added 2 (1 already there); ...; 1.2 s; completed (exit status 0)".
-std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds);
+// The values refused are named after the counts, the first few of them in full.
+std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds,
+                              const std::vector<RefusedValue>& refusals = {});
+
+// The run line of an AUTO import refused before it could start (no connection string), logged
+// as every run's line is, so that no scheduled run passes without one.
+void logRefusedImport(common::RunOutcome outcome);
 
 class ImportRun {
 public:
@@ -92,9 +117,10 @@ public:
     // the menu actions that use the connections meanwhile.
     bool isRunning() const { return frame_.isRunning(); }
     const ImportCounts& counts() const { return counts_; }
+    const std::vector<RefusedValue>& refusals() const { return refusals_; }
 
 private:
-    enum class Inserted { Added, AlreadyThere };
+    enum class Inserted { Added, AlreadyThere, Refused };
 
     common::RunOutcome importOnce();
     ImportSettings readSettings();
@@ -105,7 +131,11 @@ private:
     // The rows; an early end (cancel, termination request) as its outcome.
     std::optional<common::RunOutcome> importRows(const common::EmployeeColumn& column);
     void finish();
-    void reportStop(std::int64_t rowCount);
+    void endAttendanceUse() noexcept;
+    void reportStop(std::int64_t rowCount, const std::string& error);
+    platform::FirebirdError namingDatabase(const platform::FirebirdError& error) const;
+    void refuse(const platform::FirebirdStatement* statement, const StatementText& text,
+                const platform::FirebirdError& error);
     void prepareStatements();
     void insertEmployee(const std::string& employeeNumber, const std::string& name, const std::string& department);
     void insertCard(const std::string& employeeNumber);
@@ -126,7 +156,10 @@ private:
     std::unique_ptr<platform::FirebirdStatement> cardInsert_;
     std::unique_ptr<platform::FirebirdStatement> departmentInsert_;
     platform::FileLock databaseLock_;  // held while attendanceDatabase is attached by a run
+    std::string attendanceService_;    // the database the run attached to, for its messages
+    std::string currentUser_;          // the BioStar user whose row is being imported
     ImportCounts counts_;
+    std::vector<RefusedValue> refusals_;
 };
 
 }  // namespace rostermill

@@ -5,7 +5,10 @@
 namespace rostermill {
 
 std::string readDepartmentList(const std::string& iniPath) {
-    return platform::IniFile(iniPath).readString(kDepartmentsSection, kDepartmentNamesKey, kDepartmentNamesDefault);
+    // Read whole: a list of a few hundred departments is longer than an INI value's usual
+    // 2047 characters, and a cut list would drop the last departments without a word.
+    return platform::IniFile(iniPath).readWholeString(kDepartmentsSection, kDepartmentNamesKey,
+                                                      kDepartmentNamesDefault);
 }
 
 void writeDepartmentList(const std::string& iniPath, const std::string& departmentList) {

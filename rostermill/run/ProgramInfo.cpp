@@ -21,7 +21,7 @@ std::string commandLineHelp() {
            "  --help     print this text and exit\n"
            "  --version  print the program's version caption and exit\n"
            "\n" +
-           common::exitStatusHelp("AUTO");
+           common::exitStatusHelp(common::StatusListFor::Rostermill);
 }
 
 }  // namespace rostermill

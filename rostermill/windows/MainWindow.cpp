@@ -244,6 +244,7 @@ void MainWindow::firstShown() {
             // Nobody could fill in the setup dialog: say what is missing, and end.
             boxes().error(common::missingConnectionStringReason(environment_.registryRoot) +
                           "; set it with the window's Database setup");
+            logRefusedImport(common::RunOutcome::BadSettings);
             exitStatus_ = common::kExitRefusedSettings;
             terminating_ = true;
             QMetaObject::invokeMethod(
@@ -282,6 +283,9 @@ void MainWindow::mergeClicked() {
         endForTermination();
         return;
     }
+    // An AUTO program ends with the status its run line gave, also when someone at the screen
+    // closes it after the run's box.
+    if (autoMode() && outcome != common::RunOutcome::Refused) exitStatus_ = common::exitStatusFor(outcome);
     // Without a display the box has gone to the log: an AUTO program ends with the run's
     // status instead of waiting for a click that cannot come.
     if (unattendedWithoutDisplay() && outcome != common::RunOutcome::Completed &&

@@ -1,12 +1,17 @@
-// The import lock's file: one per attendance database however its location is written,
-// in the temporary folder the environment names.
+// The import lock's file: one per attendance database however its location is written, in
+// the program folder, where another account can neither hold it nor plant it.
 #include "rostermill/run/ImportLock.h"
 #include "tests/fixtures/AttendanceLocations.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -27,11 +32,12 @@ class ImportLockPathTest : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(ImportLockPathTest, OneLockPerDatabase) {
     const auto& row = GetParam();
-    EXPECT_EQ(importLockPath(fixtures::attendanceLocation(row.first)) ==
-                  importLockPath(fixtures::attendanceLocation(row.second)),
+    const std::string folder = "/srv/program/";
+    EXPECT_EQ(importLockPath(folder, fixtures::attendanceLocation(row.first)) ==
+                  importLockPath(folder, fixtures::attendanceLocation(row.second)),
               row.same)
-        << importLockPath(fixtures::attendanceLocation(row.first)) << " / "
-        << importLockPath(fixtures::attendanceLocation(row.second));
+        << importLockPath(folder, fixtures::attendanceLocation(row.first)) << " / "
+        << importLockPath(folder, fixtures::attendanceLocation(row.second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,22 +50,50 @@ INSTANTIATE_TEST_SUITE_P(
                       SameCase{"AnotherFile", "/tmp/HW.FDB", "/tmp/HW2.FDB", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The lock files go where TMPDIR says, as the system's other temporary files do.
-TEST(ImportLockFolder, HonoursTmpdir) {
-    testing_support::TempDir dir;
+// The lock sits in the program folder, whatever TMPDIR says: a service with a private
+// temporary folder and a desktop session must find the same lock.
+TEST(ImportLockFolder, IsTheProgramFolder) {
+    testing_support::TempDir program;
     const char* saved = std::getenv("TMPDIR");
     const std::string previous = saved ? saved : "";
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
-    const std::string inTmpdir = importLockPath(fixtures::attendanceLocation("/data/HW.FDB"));
-    ::setenv("TMPDIR", dir.file("missing").c_str(), 1);
-    const std::string withoutFolder = importLockPath(fixtures::attendanceLocation("/data/HW.FDB"));
+    ::setenv("TMPDIR", program.file("elsewhere").c_str(), 1);
+    const std::string path = importLockPath(program.path(), fixtures::attendanceLocation("/data/HW.FDB"));
     if (saved) {
         ::setenv("TMPDIR", previous.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
     }
-    EXPECT_EQ(inTmpdir.rfind(dir.path() + "rostermill-import-", 0), 0u) << inTmpdir;
-    EXPECT_EQ(withoutFolder.rfind("/tmp/rostermill-import-", 0), 0u) << withoutFolder;
+    EXPECT_EQ(path.rfind(program.path() + "rostermill-import-", 0), 0u) << path;
+}
+
+struct Planting {
+    std::string programFolder;
+    std::string lockPath;
+};
+
+// As another local account: hold the lock by creating it first, or plant a link in its name.
+int plantAsAnotherAccount(void* argument) {
+    const auto& planting = *static_cast<Planting*>(argument);
+    if (::open(planting.lockPath.c_str(), O_RDWR | O_CREAT, 0644) >= 0) return 1;
+    return ::symlink("/etc/passwd", planting.lockPath.c_str()) == 0 ? 2 : 0;
+}
+
+// Another account on the machine may write to the folder the lock's folder sits in (as
+// everyone may write to /tmp), but not to the program folder: it can neither take the lock
+// first nor plant a link there, and the import takes its lock as usual.
+TEST(ImportLockFolder, AnotherAccountCannotHoldOrPlantTheLock) {
+    if (!testing_support::fileExists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    testing_support::TempDir parent;
+    ::chmod(parent.path().c_str(), 01777);
+    const std::string program = parent.file("program/");
+    std::filesystem::create_directory(program);
+    ::chmod(program.c_str(), 0755);
+    const auto location = fixtures::attendanceLocation("/data/HW.FDB");
+    Planting planting{program, importLockPath(program, location)};
+    EXPECT_EQ(testing_support::runUnprivileged(plantAsAnotherAccount, &planting), 0);
+    const platform::FileLock lock = rostermill::takeImportLock(program, location);
+    EXPECT_TRUE(lock.held()) << lock.holder();
+    EXPECT_FALSE(std::filesystem::is_symlink(planting.lockPath));
 }
 
 }  // namespace

@@ -61,8 +61,6 @@ protected:
     void TearDown() override {
         run.reset();
         attendanceDatabase.close();
-        // Lock files stay in the temporary folder by design; the tests' own go with them.
-        if (!databasePath.empty()) std::filesystem::remove(importLockPath(fixtures::attendanceLocation(service())));
     }
 
     bool server() const { return GetParam() == Engine::Server; }
@@ -211,8 +209,8 @@ TEST_P(ImportOnEngineTest, EveryInsertRunsReadCommitted) {
 }
 
 // What a run that stopped for a failure must leave behind: no "Finished" and no summary box,
-// the window not closed in AUTO mode, the memo saying where it stopped, and exactly the rows
-// the memo counts as added in the database.
+// the window not closed in AUTO mode, the memo saying where it stopped and why, and exactly
+// the rows the memo counts as added in the database.
 void expectStoppedWithRowsKept(const testing_support::ScriptedImportHost& host, const ImportCounts& counts,
                                std::int64_t employees, std::int64_t cards, std::int64_t departments) {
     EXPECT_TRUE(host.informations.empty());
@@ -221,30 +219,74 @@ void expectStoppedWithRowsKept(const testing_support::ScriptedImportHost& host, 
     ASSERT_GE(host.memo.size(), 2u);
     EXPECT_EQ(host.memo[1].rfind("Stopped by an error at row " + std::to_string(counts.rows) + " of ", 0), 0u)
         << host.memo[1];
-    EXPECT_EQ(std::vector<std::string>(host.memo.begin() + 2, host.memo.end()), summaryLines(counts));
+    ASSERT_GE(host.memo.size(), 3u);
+    ASSERT_FALSE(host.errors.empty());
+    const std::string firstLine = host.errors.front().substr(0, host.errors.front().find('\n'));
+    EXPECT_EQ(host.memo[2].rfind(firstLine, 0), 0u) << "the memo does not repeat the error: " << host.memo[2];
+    EXPECT_EQ(std::vector<std::string>(host.memo.begin() + 3, host.memo.end()), summaryLines(counts));
     EXPECT_EQ(employees, counts.employeesAdded);
     EXPECT_EQ(cards, counts.cardsAdded);
     EXPECT_EQ(departments, counts.departmentsAdded);
 }
 
-// A department name longer than the table takes is refused for its value, not because it is
-// there already: the run stops at that row instead of carrying on without it.
-TEST_P(ImportOnEngineTest, AValueTheTableRefusesEndsTheRun) {
+// Values the tables refuse for one user (a department name and an employee number longer
+// than their columns) are named with the BioStar user, the table and the column, and the
+// run goes on: the users after them are imported, and the run ends with its own status.
+TEST_P(ImportOnEngineTest, AValueTheTableRefusesIsNamedAndTheRunGoesOn) {
     makeDatabase(data.path());
     biostar->addDepartment(9, std::string(80, 'x'));
+    const std::string longNumber(40, '7');
     biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "1"}}});
     biostar->addUser({.userIdn = 2, .userId = "2", .name = "Bob", .departmentIdn = 9, .customFields = {{1, "2"}}});
-    biostar->addUser({.userIdn = 3, .userId = "3", .name = "Cid", .departmentIdn = 3, .customFields = {{1, "3"}}});
-    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::AttendanceFailed)
-        << "the run ended normally although a department was refused";
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("string right truncation"), std::string::npos) << host.errors[0];
-    EXPECT_EQ(host.errors[0].find("INSERT"), std::string::npos) << host.errors[0];
-    EXPECT_FALSE(run->isRunning());
-    EXPECT_EQ(run->counts().rows, 2);
-    expectStoppedWithRowsKept(host, run->counts(), count("EMP"), count("BUTTON"), count("DEPARTMENTS"));
-    EXPECT_EQ(rows("SELECT EMP_NO FROM EMP ORDER BY 1"), (HourwiseRows{{"1"}, {"2"}}));
+    biostar->addUser(
+        {.userIdn = 17, .userId = "17", .name = "Long", .departmentIdn = 3, .customFields = {{1, longNumber}}});
+    for (int i = 20; i < 50; ++i) {
+        biostar->addUser({.userIdn = i,
+                          .userId = std::to_string(i),
+                          .name = "After",
+                          .departmentIdn = 3,
+                          .customFields = {{1, std::to_string(i)}}});
+    }
+    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::ValuesRefused);
+    EXPECT_EQ(common::exitStatusFor(common::RunOutcome::ValuesRefused), 7);
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ(run->counts().rows, 33);
+    EXPECT_EQ(count("EMP"), 32) << "the users after the refused one were not imported";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP WHERE EMP_NO = '49'"), (HourwiseRows{{"1"}}));
     EXPECT_EQ(rows("SELECT CODE FROM DEPARTMENTS"), (HourwiseRows{{"3"}}));
+
+    const auto named = [&](const std::string& start) {
+        return std::count_if(host.memo.begin(), host.memo.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(named("BioStar user 2: DEPARTMENTS.DESCRIPTION refused: "), 1) << testing::PrintToString(host.memo);
+    EXPECT_EQ(named("BioStar user 17: EMP.EMP_NO refused: "), 1) << testing::PrintToString(host.memo);
+    EXPECT_EQ(named("BioStar user 17: BUTTON."), 1) << testing::PrintToString(host.memo);
+    EXPECT_EQ(run->counts().valuesRefused, 3);
+    EXPECT_EQ(run->counts().employeesAdded, 32);
+    const std::string line = describeImportRun(run->counts(), common::RunOutcome::ValuesRefused, 1.0, run->refusals());
+    EXPECT_NE(line.find("values refused 3 (BioStar user 2: DEPARTMENTS.DESCRIPTION refused: "), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("string right truncation"), std::string::npos) << line;
+    EXPECT_NE(line.find("(exit status 7)"), std::string::npos) << line;
+    EXPECT_EQ(host.memo.back(), "Values refused by the attendance database : 3");
+    EXPECT_EQ(host.windowCloses, 1);
+}
+
+// A failure of the database itself (here a table that is not there) fails every row alike:
+// the run ends at the first, and the box and the memo name the database it came from.
+TEST_P(ImportOnEngineTest, AFailureOfTheDatabaseEndsTheRunNamingIt) {
+    makeDatabase(data.path());
+    check()->executeDirect("DROP TABLE DEPARTMENTS");
+    biostar->addUser({.userIdn = 1, .userId = "1", .name = "Ann", .departmentIdn = 3, .customFields = {{1, "1"}}});
+    biostar->addUser({.userIdn = 2, .userId = "2", .name = "Bob", .departmentIdn = 3, .customFields = {{1, "2"}}});
+    EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::AttendanceFailed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("DEPARTMENTS"), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("(the attendance database \"" + service() + "\")"), std::string::npos)
+        << host.errors[0];
+    EXPECT_EQ(run->counts().rows, 1);
+    expectStoppedWithRowsKept(host, run->counts(), count("EMP"), count("BUTTON"), 0);
 }
 
 // The attendance database's disk fills up in the middle of a run. A tmpfs of the test's own

@@ -84,11 +84,9 @@ protected:
         return std::make_unique<fixtures::BioStarFixture>(data.file("BioStar.db"));
     }
 
-    // Lock files stay in the temporary folder by design; the tests' own go with them.
     void TearDown() override {
         run.reset();
         attendanceDatabase.close();
-        std::filesystem::remove(importLockPath(fixtures::attendanceLocation(hourwisePath)));
     }
 
     void addStandardUsers() {
@@ -260,6 +258,13 @@ struct BadSettingsCase {
     const char* named;  // the value the box must name
 };
 
+// A list of more departments than a run's tables hold: codes 1 to 501.
+const std::string kMoreDepartmentsThanARunTakes = [] {
+    std::string list;
+    for (int code = 1; code <= 501; ++code) list += std::to_string(code) + ",D" + std::to_string(code) + ",";
+    return list;
+}();
+
 class ImportRunBadSettingsTest : public ImportRunTest, public ::testing::WithParamInterface<BadSettingsCase> {};
 
 TEST_P(ImportRunBadSettingsTest, RefusedBeforeAnyQueryWithOneBox) {
@@ -285,10 +290,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSettingsCase{"ColumnOutsideTheTwenty", "", "sFieldValue21", "sFieldValue21"},
                       BadSettingsCase{"ColumnInOtherCase", "", "sfieldvalue1", "sfieldvalue1"},
                       BadSettingsCase{"ColumnWithSql", "", "sFieldValue1 FROM TB_USER --",
-                                      "sFieldValue1 FROM TB_USER --"}),
+                                      "sFieldValue1 FROM TB_USER --"},
+                      BadSettingsCase{"MoreDepartmentsThanARunTakes", kMoreDepartmentsThanARunTakes.c_str(),
+                                      "sFieldValue1", "Department names"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
+// A list of a few hundred departments is longer than an INI value is usually read: it is
+// read whole, and the users of the department listed last are imported too.
+TEST_F(ImportRunTest, ALongDepartmentListIsReadWhole) {
+    std::string list;
+    for (int code = 100; code < 400; ++code) list += std::to_string(code) + ",Department number " + std::to_string(code) + ",";
+    ASSERT_GT(list.size(), platform::kIniMaxValueLength);
+    biostar->addDepartment(399, "Last");
+    biostar->addUser({.userIdn = 1, .userId = "1", .name = "Last", .departmentIdn = 399, .customFields = {{1, "399"}}});
+    settings(list, "sFieldValue1");
+    EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
+    EXPECT_EQ(rows("SELECT EMP_NO, DEPARTMENT FROM EMP"), (HourwiseRows{{"399", "399"}}));
+}
+
+TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLetsTheAttendanceDatabaseGo) {
     addStandardUsers();
     host.onPump = [&](int pump) {
         if (pump == 2) state->cancelRequested = true;
@@ -301,15 +321,16 @@ TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLeavesConnectionsOpen) {
     EXPECT_TRUE(host.informations.empty());
     EXPECT_FALSE(host.closeButtonShown);
     EXPECT_TRUE(bioStarConnection.isOpen());
-    EXPECT_TRUE(attendanceDatabase.isOpen());
-    // The database stays attached, so no other import may start on it meanwhile.
-    EXPECT_FALSE(takeImportLock(fixtures::attendanceLocation((hourwisePath))).held());
+    // The attendance database and its lock are let go at once: a window left open after a
+    // cancelled run holds up no other import.
+    EXPECT_FALSE(attendanceDatabase.isOpen());
+    EXPECT_TRUE(takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath)).held());
     EXPECT_FALSE(run->isRunning());
     // The request was answered: the next run does not ask again before Cancel is pressed.
     EXPECT_FALSE(state->cancelRequested);
     EXPECT_EQ(run->run(), common::RunOutcome::Completed);
     EXPECT_EQ(host.questions.size(), 1u);
-    EXPECT_TRUE(takeImportLock(fixtures::attendanceLocation((hourwisePath))).held());
+    EXPECT_TRUE(takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath)).held());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
 }
 
@@ -366,7 +387,7 @@ TEST_P(ImportLockRefusalTest, AnotherImportOnTheSameDatabaseIsRefused) {
     addStandardUsers();
     const std::string folder = GetParam().folder(data.path());
     testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = folder, .name = "HW.FDB"});
-    const platform::FileLock other = takeImportLock(fixtures::attendanceLocation((hourwisePath)));
+    const platform::FileLock other = takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath));
     ASSERT_TRUE(other.held());
     EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::Locked);
     ASSERT_EQ(host.errors.size(), 1u);
@@ -396,13 +417,12 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ImportLockRefusalTest,
 
 TEST_F(ImportRunTest, AnotherDatabaseIsNotHeldUp) {
     addStandardUsers();
-    const platform::FileLock other = takeImportLock(fixtures::attendanceLocation(data.file("OTHER.FDB")));
+    const platform::FileLock other = takeImportLock(program.path(), fixtures::attendanceLocation(data.file("OTHER.FDB")));
     ASSERT_TRUE(other.held());
     EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     // A finished run lets go of its lock with the database.
-    EXPECT_TRUE(takeImportLock(fixtures::attendanceLocation((hourwisePath))).held());
-    std::filesystem::remove(importLockPath(fixtures::attendanceLocation(data.file("OTHER.FDB"))));
+    EXPECT_TRUE(takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath)).held());
 }
 
 TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {
@@ -466,7 +486,6 @@ TEST_F(ImportRunTest, AttendanceDatabaseThatDoesNotOpenLeavesBioStarOpen) {
     EXPECT_EQ(importRun().run(), common::RunOutcome::AttendanceUnreachable);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("MISSING.FDB"), std::string::npos) << host.errors[0];
-    std::filesystem::remove(importLockPath(fixtures::attendanceLocation(data.file("MISSING.FDB"))));
     EXPECT_TRUE(bioStarConnection.isOpen());
     EXPECT_FALSE(attendanceDatabase.isOpen());
     EXPECT_TRUE(host.memo.empty());

@@ -67,9 +67,6 @@ protected:
 
     void TearDown() override {
         attendanceDatabase.close();
-        // Lock files stay in the temporary folder by design; the tests' own go with them.
-        if (!databasePath.empty())
-            std::filesystem::remove(importLockPath(fixtures::attendanceLocation("localhost:" + databasePath)));
         if (userCreated) {
             try {
                 asSysdba({"DROP USER " + user});
@@ -184,10 +181,14 @@ TEST_F(LoopbackServerTest, ABrokenConnectionEndsTheRunWithoutEndingTheProcess) {
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("shutdown"), std::string::npos) << host.errors[0];
     EXPECT_FALSE(run.isRunning());
-    // The memo says where the run stopped and what it had stored; nothing says "Finished".
-    ASSERT_GE(host.memo.size(), 2u);
+    // The memo says where the run stopped, why, and what it had stored; nothing says
+    // "Finished". Both name the database.
+    ASSERT_GE(host.memo.size(), 3u);
     EXPECT_EQ(host.memo[1], "Stopped by an error at row 2 of 3");
-    EXPECT_EQ(std::vector<std::string>(host.memo.begin() + 2, host.memo.end()), summaryLines(run.counts()));
+    EXPECT_EQ(host.memo[2].rfind("connection shutdown", 0), 0u) << host.memo[2];
+    EXPECT_NE(host.errors[0].find("(the attendance database \"" + service + "\")"), std::string::npos)
+        << host.errors[0];
+    EXPECT_EQ(std::vector<std::string>(host.memo.begin() + 3, host.memo.end()), summaryLines(run.counts()));
     EXPECT_EQ(run.counts().employeesAdded, 1);
     EXPECT_TRUE(host.informations.empty());
     EXPECT_FALSE(attendanceDatabase.isAlive());

@@ -74,7 +74,7 @@ const HeadlessCase kCases[] = {
     {"AnotherImportHoldsTheDatabase",
      [](RostermillDeployment& d) {
          heldLock = platform::FileLock::tryAcquire(
-             rostermill::importLockPath(fixtures::attendanceLocation(d.databasePath())), "Rostermill");
+             rostermill::importLockPath(d.folder(), fixtures::attendanceLocation(d.databasePath())), "Rostermill");
      },
      6, "is in use by another import"},
 };

@@ -45,8 +45,6 @@ protected:
 
     void TearDown() override {
         window.reset();
-        // Lock files stay in the temporary folder by design; the tests' own go with them.
-        std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(hourwisePath)));
         // Dialogs and boxes a failed test may have left behind.
         while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     }

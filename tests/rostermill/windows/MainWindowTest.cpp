@@ -272,9 +272,6 @@ TEST_F(MainWindowTest, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     EXPECT_EQ(closedCount, 0);
     EXPECT_FALSE(w.mergeButton->isEnabled());
     EXPECT_TRUE(w.departmentsAction->isEnabled());
-    testing_support::SilentSink sink;
-    std::filesystem::remove(
-        rostermill::importLockPath(rostermill::loadAttendanceLocation(dir.path(), registryRoot, sink)));
 }
 
 TEST_F(MainWindowTest, ErrorBoxesNeverShowAPasswordADriverRepeats) {

@@ -48,11 +48,6 @@ public:
         ini.writeString("System", "Employee Number Field Name", "sFieldValue2");
     }
 
-    // The import lock a run left in the temporary folder (kept there by design) goes too.
-    ~RostermillDeployment() {
-        std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(databasePath())));
-    }
-
     const std::string& folder() const { return folder_; }
     std::string settingsPath() const { return folder_ + "Rostermill.INI"; }
     std::string registryRoot() const { return dir_.file("hklm"); }

@@ -57,7 +57,6 @@ TEST(RostermillProcess, AutoImportsTheChosenDepartmentsAndEnds) {
     EXPECT_EQ(fixtures::readHourwiseRows(database, "SELECT CODE, DESCRIPTION FROM DEPARTMENTS"),
               (fixtures::HourwiseRows{{"3", "SALES"}}));
     EXPECT_EQ(ini.readString("System", "Employee Number Field Name", ""), "sFieldValue2");
-    std::filesystem::remove(rostermill::importLockPath(fixtures::attendanceLocation(database)));
 }
 
 // A Rostermill deployment of its own (program folder, registry folder, BioStar) that writes
@@ -134,7 +133,7 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
     QProcess one;
     first.start(one);
     ASSERT_TRUE(one.waitForStarted(10000));
-    const std::string lockPath = rostermill::importLockPath(fixtures::attendanceLocation(service));
+    const std::string lockPath = rostermill::importLockPath(first.folder, fixtures::attendanceLocation(service));
     const std::string named = "Rostermill, process " + std::to_string(one.processId()) + "\n";
     ASSERT_TRUE(testing_support::waitFor([&] { return testing_support::readFile(lockPath) == named; },
                                          std::chrono::seconds(30)))
