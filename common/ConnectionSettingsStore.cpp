@@ -141,7 +141,7 @@ std::string ConnectionSettingsStore::storedWhere() const {
 }
 
 bool ConnectionSettingsStore::holdsCreationFolder() const {
-    return configuration_ == StoreConfiguration::Rostermill && databasePath == kDataFolder;
+    return configuration_ == StoreConfiguration::Rostermill && databasePath == withTrailingSeparator(kDataFolder);
 }
 
 bool ConnectionSettingsStore::load() {

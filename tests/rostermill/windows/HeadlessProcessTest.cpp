@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +22,7 @@ struct HeadlessCase {
     const char* name;
     std::function<void(RostermillDeployment&)> arrange;
     int exitCode;
-    std::string inStandardError;
+    std::vector<std::string> inStandardError;
 };
 void PrintTo(const HeadlessCase& c, std::ostream* os) { *os << c.name; }
 
@@ -37,7 +38,9 @@ TEST_P(RostermillHeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
     const std::string standardError = rostermill.readAllStandardError().toStdString();
     EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(rostermill.exitCode(), c.exitCode) << standardError;
-    EXPECT_NE(standardError.find(c.inStandardError), std::string::npos) << standardError;
+    for (const auto& text : c.inStandardError) EXPECT_NE(standardError.find(text), std::string::npos) << standardError;
+    // Texts quoted from files or peers reach a terminal or the log escaped.
+    EXPECT_EQ(standardError.find('\x1b'), std::string::npos) << standardError;
 }
 
 // The `rostermill import` command that the scheduled service runs ends each case with the
@@ -52,31 +55,68 @@ TEST_P(RostermillHeadlessAuto, TheImportCommandEndsAsAutoDoes) {
     const std::string standardError = rostermill.readAllStandardError().toStdString();
     EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(rostermill.exitCode(), c.exitCode) << standardError;
-    EXPECT_NE(standardError.find(c.inStandardError), std::string::npos) << standardError;
+    for (const auto& text : c.inStandardError) EXPECT_NE(standardError.find(text), std::string::npos) << standardError;
+    // Texts quoted from files or peers reach a terminal or the log escaped.
+    EXPECT_EQ(standardError.find('\x1b'), std::string::npos) << standardError;
 }
 
 // A lock held by this test process stands for another Rostermill importing.
 platform::FileLock heldLock;
 
+// Thirty users of Sales after the deployment's own, one of them (BioStar user 17) with an
+// employee number longer than the attendance database takes.
+void addThirtyUsersOneTooLong(RostermillDeployment& d) {
+    for (int user = 10; user < 40; ++user) {
+        const std::string number = user == 17 ? std::string(40, '7') : "E" + std::to_string(user);
+        d.bioStar().addUser({.userIdn = user,
+                             .userId = std::to_string(user),
+                             .name = "staff",
+                             .departmentIdn = 3,
+                             .customFields = {{2, number}}});
+    }
+}
+
 const HeadlessCase kCases[] = {
-    {"Completed", nullptr, 0,
-     "Rostermill: Rostermill AUTO: rows read 2; employees added 1 (0 already there); cards added 1 (0 already "
-     "there); departments added 1 (0 already there); users without an employee number 1; "},
-    {"NoConnectionString", [](RostermillDeployment& d) { std::filesystem::remove_all(d.registryRoot()); }, 2,
-     "Rostermill: Error: no BioStar connection string is stored ("},
+    {"Completed",
+     nullptr,
+     0,
+     {"Rostermill: Rostermill AUTO: rows read 2; employees added 1 (0 already there); cards added 1 (0 already "
+      "there); departments added 1 (0 already there); users without an employee number 1; "}},
+    {"NoConnectionString",
+     [](RostermillDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
+     2,
+     {"Rostermill: Error: no BioStar connection string is stored (",
+      "Rostermill: Rostermill AUTO: rows read 0; ", "refused: a setting cannot be used (exit status 2)"}},
     {"BioStarUnreachable",
      [](RostermillDeployment& d) {
          common::writeConnectionString(d.registryRoot(), "DRIVER={No Such Driver};DATABASE=x");
      },
-     3, "Rostermill: Error: Error opening database ["},
-    {"AttendanceDatabaseMissing", [](RostermillDeployment& d) { std::filesystem::remove(d.databasePath()); }, 4,
-     "ended early: the attendance database cannot be opened (exit status 4)"},
+     3,
+     {"Rostermill: Error: Error opening database [", "(exit status 3)"}},
+    {"AttendanceDatabaseMissing",
+     [](RostermillDeployment& d) { std::filesystem::remove(d.databasePath()); },
+     4,
+     {"ended early: the attendance database cannot be opened (exit status 4)"}},
+    {"AttendanceDatabaseNeverConfigured",
+     [](RostermillDeployment& d) { std::filesystem::remove(d.folder() + "HourwiseRerodidi.con"); },
+     4,
+     {"]: no attendance database is configured in HKEY_LOCAL_MACHINE\\Software\\Pelkor\\Hourwise Rerodidi",
+      "; the defaults point at \"C:\\Program Files\\Hourwise Rerodidi\\Data\\HOURWISERERODIDI.GDB\"",
+      "(exit status 4)"}},
     {"AnotherImportHoldsTheDatabase",
      [](RostermillDeployment& d) {
+         // The holder's text is whatever the lock file holds: shown escaped.
          heldLock = platform::FileLock::tryAcquire(
-             rostermill::importLockPath(d.folder(), fixtures::attendanceLocation(d.databasePath())), "Rostermill");
+             rostermill::importLockPath(d.folder(), fixtures::attendanceLocation(d.databasePath())),
+             "\x1b[31mRostermill");
      },
-     6, "is in use by another import"},
+     6,
+     {"is in use by another import (\\x1b[31mRostermill, process ", "(exit status 6)"}},
+    {"AValueTooLongAmongThirtyUsers",
+     addThirtyUsersOneTooLong,
+     7,
+     {"rows read 32; employees added 30 (0 already there)", "values refused 2 (BioStar user 17: EMP.EMP_NO refused: ",
+      "string right truncation", "completed without the rows whose values were refused (exit status 7)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RostermillHeadlessAuto, ::testing::ValuesIn(kCases),
