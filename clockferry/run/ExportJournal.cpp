@@ -5,6 +5,7 @@
 #include "platform/DurableFile.h"
 #include "platform/FileStatus.h"
 #include "platform/IniDocument.h"
+#include "platform/IniFile.h"
 #include "platform/StopPoint.h"
 
 #include <charconv>
@@ -23,6 +24,8 @@ std::string journalText(const ExportJournal& journal) {
     std::string text = std::string("[") + kJournalSection + "]\n";
     text += "Clock file=" + journal.clockFilePath + "\n";
     text += std::string("Clock file existed=") + (journal.clockFileExisted ? "1" : "0") + "\n";
+    text += "Clock file device=" + std::to_string(journal.clockFileDevice) + "\n";
+    text += "Clock file inode=" + std::to_string(journal.clockFileInode) + "\n";
     text += "Length before=" + std::to_string(journal.lengthBefore) + "\n";
     text += std::string("Kind=") + (journal.kind == ExportKind::NewClockings ? kNewClockings : kDateRange) + "\n";
     text += "Last ID before=" + std::to_string(journal.lastIdBefore) + "\n";
@@ -53,6 +56,10 @@ ExportJournal parseJournal(const std::string& path, const std::string& text) {
     ExportJournal journal;
     journal.clockFilePath = value("Clock file");
     journal.clockFileExisted = value("Clock file existed") == "1";
+    if (!parseNumber(value("Clock file device"), journal.clockFileDevice) ||
+        !parseNumber(value("Clock file inode"), journal.clockFileInode)) {
+        unreadable(path, "\"Clock file device\" or \"Clock file inode\"");
+    }
     if (!parseNumber(value("Length before"), journal.lengthBefore)) unreadable(path, "\"Length before\"");
     const std::string kind = value("Kind");
     if (kind == kNewClockings)
@@ -76,6 +83,48 @@ ExportJournal parseJournal(const std::string& path, const std::string& text) {
 
 void writeJournal(const std::string& settingsPath, const ExportJournal& journal) {
     platform::writeFileAtomically(journalPathFor(settingsPath), journalText(journal));
+}
+
+[[noreturn]] void refuseToTouch(const std::string& settingsPath, const ExportJournal& journal,
+                                const std::string& why) {
+    throw std::runtime_error("The unfinished export recorded in \"" + journalPathFor(settingsPath) +
+                             "\" names the clock file \"" + journal.clockFilePath + "\", " + why +
+                             ". Nothing was changed. Check that clock file for lines of an export that did not "
+                             "finish, then remove the journal by hand.");
+}
+
+// The clock file the settings beside the journal name now, as a run would read it.
+std::string configuredClockFilePath(const std::string& settingsPath) {
+    const std::string folder = platform::parentFolder(settingsPath);
+    return platform::IniFile(settingsPath)
+        .readString(settings::kOutputFileSection, settings::kPathKey,
+                    settings::defaultClockFilePath(folder == "/" ? folder : folder + "/"));
+}
+
+// The journal is acted on only while it still describes the clock file as it stands. False
+// when the clock file is gone (taken away after the run stopped): nothing is left to undo.
+bool checkJournalMatches(const std::string& settingsPath, const ExportJournal& journal) {
+    if (platform::canonicalPath(journal.clockFilePath) != platform::canonicalPath(configuredClockFilePath(settingsPath))) {
+        refuseToTouch(settingsPath, journal,
+                      "which is not the clock file its settings name (\"" + configuredClockFilePath(settingsPath) + "\")");
+    }
+    int systemError = 0;
+    const std::optional<platform::FileIdentity> identity = platform::fileIdentity(journal.clockFilePath, &systemError);
+    if (!identity) {
+        if (platform::fileKind(journal.clockFilePath) == platform::FileKind::Missing) return false;
+        refuseToTouch(settingsPath, journal,
+                      systemError ? "which cannot be looked at (" + platform::systemErrorText(systemError) + ")"
+                                  : std::string("which is not a regular file"));
+    }
+    if (identity->device != journal.clockFileDevice || identity->inode != journal.clockFileInode) {
+        refuseToTouch(settingsPath, journal, "which is no longer the file that export wrote to");
+    }
+    if (journal.clockFileExisted && identity->size < journal.lengthBefore) {
+        refuseToTouch(settingsPath, journal,
+                      "which is shorter (" + std::to_string(identity->size) + " bytes) than before that export (" +
+                          std::to_string(journal.lengthBefore) + " bytes)");
+    }
+    return true;
 }
 
 void undo(const ExportJournal& journal) {
@@ -107,7 +156,7 @@ ExportRecovery recoverUnfinishedExport(const std::string& settingsPath) {
     if (!journal) return ExportRecovery::NothingToDo;
     const bool completed = journal->kind == ExportKind::NewClockings && journal->lastIdAfter &&
                            readLastId(settingsPath) == journal->lastIdAfter;
-    if (!completed) undo(*journal);
+    if (!completed && checkJournalMatches(settingsPath, *journal)) undo(*journal);
     platform::removeFileDurably(journalPathFor(settingsPath));
     return completed ? ExportRecovery::Completed : ExportRecovery::RolledBack;
 }
@@ -120,21 +169,18 @@ ExportTransaction::ExportTransaction(std::string settingsPath, const std::string
     journal_.lastIdBefore = lastIdBefore;
     const platform::FileKind before = platform::fileKind(clockFilePath);
     journal_.clockFileExisted = before != platform::FileKind::Missing;
-    if (journal_.clockFileExisted) {
-        // The file as it is now is what a rollback restores.
-        clockFile_ = std::make_unique<ClockFile>(clockFilePath);
-        journal_.lengthBefore = clockFile_->length();
-        writeJournal(settingsPath_, journal_);
-    } else {
-        // Recorded before the file exists, so that a crash right after creating it removes it.
-        writeJournal(settingsPath_, journal_);
-        try {
-            clockFile_ = std::make_unique<ClockFile>(clockFilePath);
-        } catch (...) {
-            platform::removeFileDurably(journalPathFor(settingsPath_));
-            throw;
-        }
+    // The file is opened (made, when missing) before the journal is written, so that the
+    // journal can name the very file; a crash in between leaves at most an empty clock file,
+    // which holds no line to repeat. The file as it is now is what a rollback restores.
+    clockFile_ = std::make_unique<ClockFile>(clockFilePath);
+    journal_.lengthBefore = journal_.clockFileExisted ? clockFile_->length() : 0;
+    // Something other than a regular file has no identity to record; a recovery then leaves
+    // it alone.
+    if (const auto identity = platform::fileIdentity(clockFilePath)) {
+        journal_.clockFileDevice = identity->device;
+        journal_.clockFileInode = identity->inode;
     }
+    writeJournal(settingsPath_, journal_);
     platform::stopPoint("export-begun");
 }
 

@@ -12,6 +12,13 @@
 //   - prepared with the new "Last ID" already stored: the run was complete; only the
 //     journal goes.
 // Every write here is synced before the next one starts, so a power cut behaves as a kill.
+//
+// A journal is only a record of what this program did, so a recovery acts on the clock file
+// only when everything still agrees with it: the file is the one the settings beside the
+// journal name, it is the same file (device and inode) the run wrote to, and it is at least
+// as long as it was before the run. Anything else (a journal copied from elsewhere or
+// edited by hand, a clock file replaced or cut by someone else meanwhile) is refused with
+// both files left as they are, so that no file is ever cut or removed on a stale word.
 #include "clockferry/run/ClockFile.h"
 #include "clockferry/run/EventQuery.h"
 
@@ -28,6 +35,9 @@ std::string journalPathFor(const std::string& settingsPath);
 struct ExportJournal {
     std::string clockFilePath;
     bool clockFileExisted = true;
+    // Which file the run wrote to; a recovery touches no other.
+    std::uint64_t clockFileDevice = 0;
+    std::uint64_t clockFileInode = 0;
     std::uint64_t lengthBefore = 0;
     ExportKind kind = ExportKind::NewClockings;
     std::uint32_t lastIdBefore = 0;
@@ -49,7 +59,8 @@ enum class ExportRecovery {
 
 // Brings the clock file and "Last ID" to the state of a finished or an undone run; call it
 // only while holding the run lock. Throws std::runtime_error (naming the file and the
-// reason) when the clock file cannot be cut back; the journal then stays for the next try.
+// reason) when the clock file cannot be cut back, or when it is not the file the journal
+// recorded (see above); the journal then stays for the next try or for someone to check.
 ExportRecovery recoverUnfinishedExport(const std::string& settingsPath);
 
 // One run's writes to the clock file, committed together with "Last ID" or not at all.

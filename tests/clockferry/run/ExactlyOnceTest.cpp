@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ public:
     }
 
     std::string iniPath() const { return dir.file("Clockferry.INI"); }
+
+    // A journal as a run writes it, naming clockFile by its path and, as it stands now, by
+    // its device and inode.
+    static std::string journalNaming(const std::string& clockFile, bool existed, std::uint64_t lengthBefore,
+                                     const std::string& tail = "") {
+        struct stat status {};
+        ::stat(clockFile.c_str(), &status);
+        return "[Export in progress]\nClock file=" + clockFile + "\nClock file existed=" + (existed ? "1" : "0") +
+               "\nClock file device=" + std::to_string(status.st_dev) +
+               "\nClock file inode=" + std::to_string(status.st_ino) +
+               "\nLength before=" + std::to_string(lengthBefore) + "\nKind=new clockings\nLast ID before=1000\n" +
+               tail;
+    }
     std::string clockPath() const { return dir.file("Clocks.dat"); }
     std::string storedLastIdText() const {
         return platform::IniFile(iniPath()).readString("Data File", "Last ID", "<missing>");
@@ -322,11 +336,9 @@ class Recovery : public ExactlyOnceTest, public ::testing::WithParamInterface<Re
 TEST_P(Recovery, BringsTheFilesToAFinishedOrAnUndoneRun) {
     const RecoveryCase& c = GetParam();
     writeFile(iniPath(), "[Data File]\r\nLast ID=" + c.storedLastId + "\r\n");
-    writeFile(journalPathFor(iniPath()), "[Export in progress]\nClock file=" + clockPath() +
-                                             "\nClock file existed=" + (c.clockFileExisted ? "1" : "0") +
-                                             "\nLength before=" + (c.clockFileExisted ? "5" : "0") +
-                                             "\nKind=new clockings\nLast ID before=1000\n" + c.journalTail);
     writeFile(clockPath(), c.clockAfterKill);
+    writeFile(journalPathFor(iniPath()),
+              journalNaming(clockPath(), c.clockFileExisted, c.clockFileExisted ? 5 : 0, c.journalTail));
     EXPECT_EQ(recoverUnfinishedExport(iniPath()), c.recovery);
     if (!c.clockFileExisted && c.recovery == ExportRecovery::RolledBack)
         EXPECT_FALSE(fileExists(clockPath()));
@@ -346,9 +358,79 @@ INSTANTIATE_TEST_SUITE_P(
                       RecoveryCase{"PreparedLastIdNotYetStored", true, "Last ID after=1003\nLength after=20\n", "1000",
                                    "old\r\n12345678901234", "old\r\n", ExportRecovery::RolledBack},
                       RecoveryCase{"PreparedAndLastIdStored", true, "Last ID after=1003\nLength after=20\n", "1003",
-                                   "old\r\n12345678901234", "old\r\n12345678901234", ExportRecovery::Completed},
-                      // A loader that took the lines away meanwhile: nothing is added back.
-                      RecoveryCase{"ClockFileShorterThanBefore", true, "", "1000", "", "", ExportRecovery::RolledBack}),
+                                   "old\r\n12345678901234", "old\r\n12345678901234", ExportRecovery::Completed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A journal that no longer describes the clock file as it stands (planted, copied from
+// another installation, or the file replaced or cut since) is never acted on: no file is
+// cut or removed, both stay, and the message says what to check.
+struct StaleJournalCase {
+    const char* name;
+    // Arranges the files (the settings name clockPath()) and returns the journal's text.
+    std::function<std::string(ExactlyOnceTest&)> arrange;
+    std::string why;  // in the message
+};
+void PrintTo(const StaleJournalCase& c, std::ostream* os) { *os << c.name; }
+
+class StaleJournal : public ExactlyOnceTest, public ::testing::WithParamInterface<StaleJournalCase> {
+protected:
+    std::string victim() const { return dir.file("victim"); }
+};
+
+TEST_P(StaleJournal, IsRefusedAndBothFilesStay) {
+    const StaleJournalCase& c = GetParam();
+    writeFile(iniPath(), "[Output File]\r\nPath=" + clockPath() + "\r\n[Data File]\r\nLast ID=1000\r\n");
+    writeFile(dir.file("victim"), "twenty-five bytes of data");
+    writeFile(clockPath(), "old\r\n");
+    const std::string journal = c.arrange(*this);
+    writeFile(journalPathFor(iniPath()), journal);
+    const std::string victimBefore = readFile(dir.file("victim"));
+    const std::string clockBefore = readFile(clockPath());
+    try {
+        recoverUnfinishedExport(iniPath());
+        ADD_FAILURE() << "the journal was acted on";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
+        EXPECT_TRUE(message.find("Nothing was changed. Check that clock file") != std::string::npos ||
+                    message.find("are left as they are") != std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(readFile(dir.file("victim")), victimBefore);
+    EXPECT_EQ(readFile(clockPath()), clockBefore);
+    EXPECT_EQ(readFile(journalPathFor(iniPath())), journal);
+    EXPECT_EQ(storedLastIdText(), "1000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, StaleJournal,
+    ::testing::Values(
+        StaleJournalCase{"CutsAnotherFile",
+                         [](ExactlyOnceTest& t) { return ExactlyOnceTest::journalNaming(t.dir.file("victim"), true, 3); },
+                         "which is not the clock file its settings name"},
+        StaleJournalCase{"RemovesAnotherFile",
+                         [](ExactlyOnceTest& t) {
+                             return ExactlyOnceTest::journalNaming(t.dir.file("victim"), false, 0);
+                         },
+                         "which is not the clock file its settings name"},
+        StaleJournalCase{"ClockFileReplacedSince",
+                         [](ExactlyOnceTest& t) {
+                             const std::string journal = ExactlyOnceTest::journalNaming(t.clockPath(), true, 2);
+                             std::filesystem::rename(t.clockPath(), t.dir.file("moved"));
+                             writeFile(t.clockPath(), "old\r\n");
+                             return journal;
+                         },
+                         "which is no longer the file that export wrote to"},
+        StaleJournalCase{"ClockFileShorterThanBefore",
+                         [](ExactlyOnceTest& t) { return ExactlyOnceTest::journalNaming(t.clockPath(), true, 40); },
+                         "which is shorter (5 bytes) than before that export (40 bytes)"},
+        StaleJournalCase{"WithoutTheFilesIdentity",
+                         [](ExactlyOnceTest& t) {
+                             return "[Export in progress]\nClock file=" + t.clockPath() +
+                                    "\nClock file existed=1\nLength before=0\nKind=new clockings\n"
+                                    "Last ID before=1000\n";
+                         },
+                         "no \"Clock file device\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExactlyOnceTest, AJournalThatCannotBeReadStopsTheRunAndChangesNothing) {
@@ -365,9 +447,7 @@ TEST_F(ExactlyOnceTest, AJournalThatCannotBeReadStopsTheRunAndChangesNothing) {
 TEST_F(ExactlyOnceTest, ARunRecoversWhatTheLastOneLeftBeforeReadingAnything) {
     settings();
     writeFile(clockPath(), "old\r\n" + lineFor(1));
-    writeFile(journalPathFor(iniPath()), "[Export in progress]\nClock file=" + clockPath() +
-                                             "\nClock file existed=1\nLength before=5\nKind=new clockings\n"
-                                             "Last ID before=1000\n");
+    writeFile(journalPathFor(iniPath()), journalNaming(clockPath(), true, 5));
     EXPECT_EQ(runExport(), common::RunOutcome::Completed);
     EXPECT_EQ(readFile(clockPath()), "old\r\n" + lineFor(1) + lineFor(2) + lineFor(3));
     EXPECT_EQ(storedLastIdText(), "1003");
