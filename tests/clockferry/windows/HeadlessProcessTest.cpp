@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +30,7 @@ struct HeadlessCase {
     const char* name;
     std::function<void(ClockferryDeployment&)> arrange;
     int exitCode;
-    std::string inStandardError;
+    std::vector<std::string> inStandardError;
 };
 void PrintTo(const HeadlessCase& c, std::ostream* os) { *os << c.name; }
 
@@ -44,32 +45,62 @@ TEST_P(HeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
     ASSERT_TRUE(end.finished) << "Clockferry AUTO waited for something: " << end.standardError;
     EXPECT_FALSE(end.crashed);
     EXPECT_EQ(end.exitCode, c.exitCode) << end.standardError;
-    EXPECT_NE(end.standardError.find(c.inStandardError), std::string::npos) << end.standardError;
+    for (const auto& text : c.inStandardError) {
+        EXPECT_NE(end.standardError.find(text), std::string::npos) << end.standardError;
+    }
+    // Every run, refused ones too, leaves its line with the status it ends with.
+    EXPECT_NE(end.standardError.find("Clockferry: Clockferry AUTO: "), std::string::npos) << end.standardError;
+    EXPECT_NE(end.standardError.find("(exit status " + std::to_string(c.exitCode) + ")"), std::string::npos)
+        << end.standardError;
 }
 
 const HeadlessCase kHeadlessCases[] = {
-    HeadlessCase{"Completed", nullptr, 0,
-                 "Clockferry: Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003; "
-                 "Punch Loader not started; "},
-    HeadlessCase{"NoConnectionString", [](ClockferryDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
-                 2, "Clockferry: Error: no BioStar connection string is stored (Cannot open folder \""},
+    HeadlessCase{"Completed",
+                 nullptr,
+                 0,
+                 {"Clockferry: Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003; "
+                  "Punch Loader not started; "}},
+    // Its clockings are read and give no line, as the reader setup means; the line says so.
+    HeadlessCase{"ReaderWithoutDirection",
+                 [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).writeString("Readers", "542", ""); },
+                 0,
+                 {"rows read 3; lines exported 0; Last ID 1000 -> 1003; ",
+                  "reader 542 has no direction: 3 clockings skipped; "}},
+    HeadlessCase{"NoConnectionString",
+                 [](ClockferryDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
+                 2,
+                 {"Clockferry: Error: no BioStar connection string is stored (Cannot open folder \"",
+                  "refused: a setting cannot be used (exit status 2)"}},
     HeadlessCase{"NoReader",
-                 [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).eraseSection("Readers"); }, 2,
-                 "Clockferry: Error: You have to setup at least one reader"},
+                 [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).eraseSection("Readers"); },
+                 2,
+                 {"Clockferry: Error: You have to setup at least one reader"}},
     HeadlessCase{
         "LastIdNotANumber",
         [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).writeString("Data File", "Last ID", "12x"); },
-        2, "The setting \"Last ID\" holds \"12x\""},
+        2,
+        {"The setting \"Last ID\" holds \"12x\""}},
     HeadlessCase{"BioStarUnreachable",
                  [](ClockferryDeployment& d) {
                      common::writeConnectionString(d.registryRoot(), "DRIVER={No Such Driver};DATABASE=x");
                  },
-                 3, "Clockferry: Error: Error opening database ["},
+                 3,
+                 {"Clockferry: Error: Error opening database ["}},
+    // The options the program adds reach the driver past a braced password: the missing
+    // file is named, not made.
+    HeadlessCase{"MissingBioStarFileBehindABracedPassword",
+                 [](ClockferryDeployment& d) {
+                     common::writeConnectionString(d.registryRoot(), "Driver=SQLite3;Database=" + d.registryRoot() +
+                                                                         "/Missing.db;PWD={Se;c}}ret}");
+                 },
+                 3,
+                 {"Missing.db", "ended early: BioStar cannot be opened"}},
     HeadlessCase{"ClockFileCannotBeWritten",
                  [](ClockferryDeployment& d) {
                      platform::IniFile(d.settingsPath()).writeString("Output File", "Path", "/nonexistent/Clocks.dat");
                  },
-                 5, "Cannot write file \"/nonexistent/Clocks.dat\": No such file or directory"},
+                 5,
+                 {"Cannot write file \"/nonexistent/Clocks.dat\": No such file or directory"}},
     HeadlessCase{"AnotherRunHoldsTheLock",
                  [](ClockferryDeployment& d) {
                      // Held by a child that lives until the test's folder goes away.
@@ -82,7 +113,8 @@ const HeadlessCase kHeadlessCases[] = {
                      }
                      testing_support::waitForFile(lock + ".held");
                  },
-                 6, "Another export is running with the settings file"}};
+                 6,
+                 {"Another export is running with the settings file"}}};
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, HeadlessAuto, ::testing::ValuesIn(kHeadlessCases),
                          [](const auto& info) { return std::string(info.param.name); });
