@@ -187,6 +187,8 @@ TEST_F(MainWindowTest, AutoWithoutReadersShowsTheReaderSetupAndStaysOpen) {
     EXPECT_EQ(closedSignals, 0);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.startDelayTimer->isActive());
+    // Whoever closes it then, the program ends with the status the run's line gave.
+    EXPECT_EQ(form.exitStatus(), 2);
 }
 
 TEST_F(MainWindowTest, TimedCountsDownFromTheDelayInTheCaptionAndRunsAgainAtZero) {

@@ -272,6 +272,8 @@ TEST_F(MainWindowTest, AutoRunThatFailsLeavesTheProgramOpenWithMergeDisabled) {
     EXPECT_EQ(closedCount, 0);
     EXPECT_FALSE(w.mergeButton->isEnabled());
     EXPECT_TRUE(w.departmentsAction->isEnabled());
+    // Whoever closes it then, the program ends with the status the run's line gave.
+    EXPECT_EQ(w.exitStatus(), 4);
 }
 
 TEST_F(MainWindowTest, ErrorBoxesNeverShowAPasswordADriverRepeats) {
