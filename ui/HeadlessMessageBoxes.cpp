@@ -29,10 +29,5 @@ bool runsWithoutDisplay() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-void chooseOffscreenWithoutDisplay() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 }  // namespace ui

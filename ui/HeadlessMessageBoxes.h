@@ -26,8 +26,5 @@ private:
 // platform, as set for a scheduled run). Call it once QApplication exists.
 bool runsWithoutDisplay();
 
-// Before QApplication is made: without DISPLAY and WAYLAND_DISPLAY, and with no platform
-// chosen, the program runs on the offscreen platform instead of failing to start.
-void chooseOffscreenWithoutDisplay();
 
 }  // namespace ui

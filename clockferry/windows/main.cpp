@@ -7,5 +7,6 @@
 
 int main(int argc, char** argv) {
     return ui::runProgram<clockferry::MainWindow, clockferry::ClockferryEnvironment>(
-        argc, argv, "Clockferry", clockferry::commandLineHelp(), clockferry::versionCaption());
+        argc, argv, "Clockferry", clockferry::commandLineHelp(), clockferry::versionCaption(),
+        {common::RunMode::Auto, common::RunMode::Timed});
 }

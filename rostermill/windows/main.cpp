@@ -7,5 +7,6 @@
 
 int main(int argc, char** argv) {
     return ui::runProgram<rostermill::MainWindow, rostermill::RostermillEnvironment>(
-        argc, argv, "Rostermill", rostermill::commandLineHelp(), rostermill::versionCaption());
+        argc, argv, "Rostermill", rostermill::commandLineHelp(), rostermill::versionCaption(),
+        {common::RunMode::Auto});
 }

@@ -4,6 +4,7 @@
 // file to Punchloader and end by itself.
 #include "common/BioStarConnectionString.h"
 #include "platform/IniFile.h"
+#include "tests/clockferry/windows/ClockferryDeployment.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/Programs.h"
@@ -109,5 +110,72 @@ INSTANTIATE_TEST_SUITE_P(Words, ClockferryWithoutWindow,
                                                     "The following parameters can be used with this program."},
                                            WordCase{"Version", "--version", "BioStar -> Hourwise Rerodidi V"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Starts of a window program that cannot show a window, or that were asked for something
+// it does not know: each ends at once with a message and status 2, never with a window
+// nobody sees, a wait, or Qt's abort on a display that does not answer.
+struct RefusedStartCase {
+    const char* name;
+    const char* program;
+    QStringList arguments;
+    const char* display;  // DISPLAY; empty: none
+    int exitCode;
+    const char* standardErrorBegins;
+};
+void PrintTo(const RefusedStartCase& row, std::ostream* out) { *out << row.name; }
+
+class WindowProgramStart : public ::testing::TestWithParam<RefusedStartCase> {};
+
+TEST_P(WindowProgramStart, EndsAtOnceWithAMessage) {
+    const RefusedStartCase& row = GetParam();
+    testing_support::TempDir dir;
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("DISPLAY");
+    if (*row.display) environment.insert("DISPLAY", row.display);
+    environment.insert("HKLM_ROOT", QString::fromStdString(dir.file("hklm")));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QString::fromStdString(dir.path()));
+    process.start(QString::fromStdString(testing_support::builtProgram(row.program)), row.arguments);
+    ASSERT_TRUE(process.waitForFinished(5000)) << "it waited";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), row.exitCode);
+    const std::string standardError = process.readAllStandardError().toStdString();
+    EXPECT_EQ(standardError.rfind(row.standardErrorBegins, 0), 0u) << standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WindowProgramStart,
+    ::testing::Values(
+        RefusedStartCase{"ClockferryUnknownOption", "Clockferry", {"--bogus"}, "", 2,
+                         "Clockferry: unknown option \"--bogus\""},
+        RefusedStartCase{"ClockferryUnknownOptionAfterAWord", "Clockferry", {"AUTO", "--dry-run"}, "", 2,
+                         "Clockferry: unknown option \"--dry-run\""},
+        RefusedStartCase{"RostermillUnknownOption", "Rostermill", {"--bogus"}, "", 2,
+                         "Rostermill: unknown option \"--bogus\""},
+        RefusedStartCase{"ClockferryWindowWithoutDisplay", "Clockferry", {}, "", 2,
+                         "Clockferry: no display can be reached"},
+        RefusedStartCase{"RostermillWindowWithoutDisplay", "Rostermill", {}, "", 2,
+                         "Rostermill: no display can be reached"},
+        RefusedStartCase{"ClockferryWindowWithAStaleDisplay", "Clockferry", {}, ":97", 2,
+                         "Clockferry: no display can be reached"},
+        RefusedStartCase{"RostermillQuietWordWithAStaleRemoteDisplay", "Rostermill", {"NOW"}, "127.0.0.1:97", 2,
+                         "Rostermill: no display can be reached"},
+        RefusedStartCase{"ShortHelp", "Rostermill", {"-h"}, "", 0, ""},
+        RefusedStartCase{"ShortVersion", "Clockferry", {"-V"}, ":97", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An unattended run where DISPLAY names a display that does not answer (left over in a
+// service's environment) runs without windows instead of aborting in Qt.
+TEST(ClockferryStaleDisplay, AnAutoRunGoesOnWithoutWindows) {
+    clockferry_test::ClockferryDeployment deployment(3);
+    const auto end = deployment.run({"AUTO"}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":97"}}, 20000);
+    ASSERT_TRUE(end.finished) << end.standardError;
+    EXPECT_FALSE(end.crashed);
+    EXPECT_EQ(end.exitCode, 0) << end.standardError;
+    EXPECT_NE(end.standardError.find("lines exported 3"), std::string::npos) << end.standardError;
+}
 
 }  // namespace
