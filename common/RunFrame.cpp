@@ -1,13 +1,16 @@
 #include "common/RunFrame.h"
 
+#include "common/RunHistory.h"
 #include "platform/DurableFile.h"
 #include "platform/IniFile.h"
+#include "platform/LocalTime.h"
 #include "platform/SystemLog.h"
 #include "platform/Termination.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/odbc/OdbcError.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 
 namespace common {
@@ -26,7 +29,28 @@ private:
     bool& flag_;
 };
 
+
 }  // namespace
+
+const char* outcomeName(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Completed: return "Completed";
+        case RunOutcome::ValuesRefused: return "ValuesRefused";
+        case RunOutcome::Refused: return "Refused";
+        case RunOutcome::Locked: return "Locked";
+        case RunOutcome::NoReaders: return "NoReaders";
+        case RunOutcome::BadSettings: return "BadSettings";
+        case RunOutcome::NotWritable: return "NotWritable";
+        case RunOutcome::BioStarUnreachable: return "BioStarUnreachable";
+        case RunOutcome::BioStarFailed: return "BioStarFailed";
+        case RunOutcome::AttendanceUnreachable: return "AttendanceUnreachable";
+        case RunOutcome::AttendanceFailed: return "AttendanceFailed";
+        case RunOutcome::Cancelled: return "Cancelled";
+        case RunOutcome::Interrupted: return "Interrupted";
+        case RunOutcome::Failed: return "Failed";
+    }
+    return "Failed";
+}
 
 int exitStatusFor(RunOutcome outcome) {
     const int signal = platform::terminationSignal();
@@ -62,6 +86,7 @@ RunOutcome RunFrame::run(RunMode mode, const Work& work, const Describe& describ
     const Raised running(running_);
     // A cancel pressed before this run, or left by an earlier one, is not this run's.
     cancelRequested_ = false;
+    const std::string startedAt = localTimeText(platform::localNow());
     const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = runGuarded(work);
     cancelRequested_ = false;
@@ -71,6 +96,15 @@ RunOutcome RunFrame::run(RunMode mode, const Work& work, const Describe& describ
         platform::logLine(
             program_, outcome == RunOutcome::Completed ? platform::LogLevel::Information : platform::LogLevel::Error,
             lastLine_);
+    }
+    if (!historyPath_.empty()) {
+        try {
+            appendRunRecord(historyPath_, {startedAt, runModeWord(mode), outcomeName(outcome), exitStatusFor(outcome),
+                                           lastSeconds_, lastLine_});
+        } catch (const std::exception& e) {
+            // The history only reports; the run's own outcome stands.
+            platform::logLine(program_, platform::LogLevel::Notice, e.what());
+        }
     }
     return outcome;
 }

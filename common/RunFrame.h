@@ -10,7 +10,9 @@
 //     BioStarFailed, the attendance database's as AttendanceFailed, a file or settings
 //     write as NotWritable, anything else as Failed;
 //   - the run line: an unattended run (AUTO, TIMED) leaves one line on standard error and in
-//     the system log saying what it did.
+//     the system log saying what it did;
+//   - the run history: every run, in any mode, leaves an entry (its start, mode, outcome,
+//     status, length and run line) in the history file beside the settings, when one is set.
 //
 //   common::RunFrame frame("Clockferry", state.cancelRequested, host, ". Nothing was exported.");
 //   common::RunOutcome outcome = frame.run(environment.runMode(), [&] { return exportOnce(); },
@@ -36,6 +38,8 @@ public:
     using Describe = std::function<std::string(RunOutcome outcome, double seconds)>;
 
     RunOutcome run(RunMode mode, const Work& work, const Describe& describe);
+    // The history file each run is added to (common/RunHistory.h); none when empty.
+    void keepHistoryIn(std::string historyPath) { historyPath_ = std::move(historyPath); }
 
     bool isRunning() const { return running_; }
     // The last run's length and its run line (made for every run, logged for unattended ones).
@@ -49,6 +53,7 @@ private:
     bool& cancelRequested_;
     MessageSink& boxes_;
     std::string notWrittenSuffix_;
+    std::string historyPath_;
     bool running_ = false;
     double lastSeconds_ = 0;
     std::string lastLine_;

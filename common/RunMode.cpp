@@ -15,4 +15,14 @@ RunMode runModeOf(const std::vector<std::string>& arguments) {
     return runModeOf(arguments.empty() ? std::string() : arguments.front());
 }
 
+const char* runModeWord(RunMode mode) {
+    switch (mode) {
+        case RunMode::Auto: return "AUTO";
+        case RunMode::Timed: return "TIMED";
+        case RunMode::Quiet: return "by hand, quiet";
+        case RunMode::Interactive: break;
+    }
+    return "by hand";
+}
+
 }  // namespace common

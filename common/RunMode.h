@@ -17,5 +17,7 @@ enum class RunMode {
 
 RunMode runModeOf(const std::string& firstArgument);
 RunMode runModeOf(const std::vector<std::string>& arguments);
+// "AUTO", "TIMED", "by hand", or "by hand, quiet", as the run history names a run's mode.
+const char* runModeWord(RunMode mode);
 
 }  // namespace common

@@ -25,4 +25,7 @@ enum class RunOutcome {
 // 128 + the signal that asked.
 int exitStatusFor(RunOutcome outcome);
 
+// The outcome's name as the run history and the status commands give it ("Completed").
+const char* outcomeName(RunOutcome outcome);
+
 }  // namespace common

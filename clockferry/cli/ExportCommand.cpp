@@ -36,14 +36,14 @@ int exportNewClockings(const common::ProgramEnvironment& environment) {
         state.punchLoader = loadPunchLoaderSettingsAtStart(environment.settingsPath, environment.programFolder);
     } catch (const platform::IniWriteError& e) {
         host.showError(e.what());
-        logRefusedExport(environment.runMode(), common::RunOutcome::NotWritable);
+        logRefusedExport(environment.settingsPath, environment.runMode(), common::RunOutcome::NotWritable);
         return common::kExitFileNotWritable;
     }
     const std::string connectionString = common::readConnectionString(environment.registryRoot);
     if (connectionString.empty()) {
         host.showError(common::missingConnectionStringReason(environment.registryRoot) +
                        "; set it with the window's System setup");
-        logRefusedExport(environment.runMode(), common::RunOutcome::BadSettings);
+        logRefusedExport(environment.settingsPath, environment.runMode(), common::RunOutcome::BadSettings);
         return common::kExitRefusedSettings;
     }
     platform::OdbcConnection connection(connectionString);

@@ -4,6 +4,7 @@
 #include "clockferry/run/ClockLine.h"
 #include "clockferry/run/ExportJournal.h"
 #include "common/ExitStatus.h"
+#include "common/RunHistory.h"
 #include "common/OpenErrorText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DurableFile.h"
@@ -119,10 +120,12 @@ std::string linesText(const ExportReport& report) {
 
 }  // namespace
 
-void logRefusedExport(common::RunMode mode, common::RunOutcome outcome) {
+void logRefusedExport(const std::string& settingsPath, common::RunMode mode, common::RunOutcome outcome) {
     ExportReport report;
     report.outcome = outcome;
-    platform::logLine("Clockferry", platform::LogLevel::Error, describeExportRun(report, mode));
+    const std::string line = describeExportRun(report, mode);
+    platform::logLine("Clockferry", platform::LogLevel::Error, line);
+    common::recordRefusedStart(settingsPath, "Clockferry", mode, outcome, line);
 }
 
 std::string describeExportRun(const ExportReport& report, common::RunMode mode) {
@@ -153,7 +156,9 @@ ExportRun::ExportRun(common::ProgramEnvironment environment, ClockferryState& st
       state_(state),
       connection_(connection),
       host_(host),
-      frame_("Clockferry", state.cancelRequested, host, ". Nothing was exported.") {}
+      frame_("Clockferry", state.cancelRequested, host, ". Nothing was exported.") {
+    frame_.keepHistoryIn(common::runHistoryPathFor(environment_.settingsPath));
+}
 
 common::RunOutcome ExportRun::run(const ExportRequest& request) {
     report_ = ExportReport{};

@@ -87,7 +87,7 @@ std::string describeExportRun(const ExportReport& report, common::RunMode mode);
 // The run line of an unattended run refused before it could start (no connection string, a
 // settings file that cannot be written), logged as every run's line is, so that no
 // scheduled run passes without one.
-void logRefusedExport(common::RunMode mode, common::RunOutcome outcome);
+void logRefusedExport(const std::string& settingsPath, common::RunMode mode, common::RunOutcome outcome);
 
 class ExportRun {
 public:

@@ -320,7 +320,7 @@ void MainWindow::refuseToStartWithoutConnectionString() {
     boxes_.error(common::missingConnectionStringReason(environment_.registryRoot) +
                  "; set it with the window's System setup");
     if (runMode() == common::RunMode::Auto || runMode() == common::RunMode::Timed) {
-        logRefusedExport(runMode(), common::RunOutcome::BadSettings);
+        logRefusedExport(environment_.settingsPath, runMode(), common::RunOutcome::BadSettings);
     }
     if (runMode() == common::RunMode::Auto) {
         exitStatus_ = common::kExitRefusedSettings;

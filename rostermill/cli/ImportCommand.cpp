@@ -38,7 +38,7 @@ int importStaff(const common::ProgramEnvironment& environment) {
     if (connectionString.empty()) {
         host.showError(common::missingConnectionStringReason(environment.registryRoot) +
                        "; set it with the window's Database setup");
-        logRefusedImport(common::RunOutcome::BadSettings);
+        logRefusedImport(environment.settingsPath, common::RunOutcome::BadSettings);
         return common::kExitRefusedSettings;
     }
     platform::OdbcConnection bioStar(connectionString);

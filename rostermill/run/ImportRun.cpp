@@ -1,6 +1,7 @@
 #include "rostermill/run/ImportRun.h"
 
 #include "common/OpenErrorText.h"
+#include "common/RunHistory.h"
 #include "platform/LocalTime.h"
 #include "platform/StopPoint.h"
 #include "platform/SystemLog.h"
@@ -78,7 +79,9 @@ ImportRun::ImportRun(common::ProgramEnvironment environment, Today today, Roster
       attendanceDatabase_(attendanceDatabase),
       host_(host),
       frame_("Rostermill", state.cancelRequested, host),
-      userQuery_(bioStarConnection) {}
+      userQuery_(bioStarConnection) {
+    frame_.keepHistoryIn(common::runHistoryPathFor(environment_.settingsPath));
+}
 
 ImportRun::~ImportRun() = default;
 
@@ -134,8 +137,10 @@ std::string addedAndThere(const char* what, std::int64_t added, std::int64_t the
 
 }  // namespace
 
-void logRefusedImport(common::RunOutcome outcome) {
-    platform::logLine("Rostermill", platform::LogLevel::Error, describeImportRun(ImportCounts{}, outcome, 0.0));
+void logRefusedImport(const std::string& settingsPath, common::RunOutcome outcome) {
+    const std::string line = describeImportRun(ImportCounts{}, outcome, 0.0);
+    platform::logLine("Rostermill", platform::LogLevel::Error, line);
+    common::recordRefusedStart(settingsPath, "Rostermill", common::RunMode::Auto, outcome, line);
 }
 
 std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds,

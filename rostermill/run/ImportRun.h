@@ -102,7 +102,7 @@ std::string describeImportRun(const ImportCounts& counts, common::RunOutcome out
 
 // The run line of an AUTO import refused before it could start (no connection string), logged
 // as every run's line is, so that no scheduled run passes without one.
-void logRefusedImport(common::RunOutcome outcome);
+void logRefusedImport(const std::string& settingsPath, common::RunOutcome outcome);
 
 class ImportRun {
 public:

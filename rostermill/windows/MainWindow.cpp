@@ -244,7 +244,7 @@ void MainWindow::firstShown() {
             // Nobody could fill in the setup dialog: say what is missing, and end.
             boxes().error(common::missingConnectionStringReason(environment_.registryRoot) +
                           "; set it with the window's Database setup");
-            logRefusedImport(common::RunOutcome::BadSettings);
+            logRefusedImport(environment_.settingsPath, common::RunOutcome::BadSettings);
             exitStatus_ = common::kExitRefusedSettings;
             terminating_ = true;
             QMetaObject::invokeMethod(

@@ -7,6 +7,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Waiting.h"
 
+#include "common/RunHistory.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,6 +54,12 @@ TEST_P(HeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
     EXPECT_NE(end.standardError.find("Clockferry: Clockferry AUTO: "), std::string::npos) << end.standardError;
     EXPECT_NE(end.standardError.find("(exit status " + std::to_string(c.exitCode) + ")"), std::string::npos)
         << end.standardError;
+    // And its entry in the run history beside the settings.
+    const auto history = common::readRunHistory(common::runHistoryPathFor(deployment.settingsPath()));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].mode, "AUTO");
+    EXPECT_EQ(history[0].exitStatus, c.exitCode);
+    EXPECT_EQ(end.standardError.find(history[0].line), end.standardError.find("Clockferry AUTO: "));
 }
 
 const HeadlessCase kHeadlessCases[] = {

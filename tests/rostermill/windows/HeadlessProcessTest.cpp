@@ -7,6 +7,8 @@
 #include "tests/rostermill/windows/RostermillDeployment.h"
 #include "tests/support/TempDir.h"
 
+#include "common/RunHistory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +43,9 @@ TEST_P(RostermillHeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
     for (const auto& text : c.inStandardError) EXPECT_NE(standardError.find(text), std::string::npos) << standardError;
     // Texts quoted from files or peers reach a terminal or the log escaped.
     EXPECT_EQ(standardError.find('\x1b'), std::string::npos) << standardError;
+    const auto history = common::readRunHistory(common::runHistoryPathFor(deployment.settingsPath()));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].exitStatus, c.exitCode);
 }
 
 // The `rostermill import` command that the scheduled service runs ends each case with the
