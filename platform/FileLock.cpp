@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -49,6 +52,43 @@ void writeHolder(int fd, const std::string& programName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system's table of locks (/proc/locks) lists each flock() lock with the device and the
+// inode of its file: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
+bool lockListed(dev_t device, ino_t inode) {
+    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, ":%02x:%lu ", minor(device), static_cast<unsigned long>(inode));
+    const std::string majorText = [&] {
+        char major_[16];
+        std::snprintf(major_, sizeof major_, " %02x", major(device));
+        return std::string(major_);
+    }();
+    for (std::size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+        if (at >= majorText.size() && text.compare(at - majorText.size(), majorText.size(), majorText) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> FileLock::currentHolder(const std::string& lockPath) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<std::string> holder;
+    if (::fstat(fd, &status) == 0 && lockListed(status.st_dev, status.st_ino)) holder = readHolder(fd);
+    ::close(fd);
+    return holder;
+}
 
 FileLock FileLock::tryAcquire(const std::string& lockPath, const std::string& programName) {
     FileLock lock;

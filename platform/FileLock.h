@@ -6,6 +6,7 @@
 //
 //   auto lock = platform::FileLock::tryAcquire(settingsPath + ".lock", "Clockferry");
 //   if (!lock.held()) return refuse("another Clockferry (" + lock.holder() + ") is exporting");
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,11 @@ public:
     bool failed() const { return failed_; }
 
     void release() noexcept;
+
+    // Who holds the lock on lockPath now, without taking it (taking it even for a moment
+    // would refuse a run starting in that moment): the holder's text from the file when the
+    // system lists a lock on it, nothing when none is held (or the file is not there).
+    static std::optional<std::string> currentHolder(const std::string& lockPath);
 
 private:
     int fd_ = -1;

@@ -3,6 +3,7 @@
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 #include "rostermill/cli/ImportCommand.h"
+#include "rostermill/cli/StatusCommand.h"
 #include "rostermill/run/ProgramInfo.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,16 @@ int main(int argc, char** argv) {
         "the Rostermill window does, without a display.",
         "rostermill"};
     app.add_subcommand("import", "Import the users of the chosen departments, as Rostermill AUTO does.");
-    if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(), common::StatusListFor::Rostermill)) return *status;
+    bool json = false;
+    app.add_subcommand("status",
+                       "Show the attendance database, an import in progress on it, and the last runs. Changes "
+                       "nothing.")
+        ->add_flag("--json", json, "One JSON object instead of lines");
+    if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(),
+                                               common::StatusListFor::Rostermill)) {
+        return *status;
+    }
+    if (app.got_subcommand("status")) return rostermill::showImportStatus(common::commandEnvironment("Rostermill"), json);
     // Before anything is written; the attendance engine's own handlers are overruled when it
     // loads.
     platform::catchTerminationSignals();

@@ -128,3 +128,52 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RostermillHeadlessAuto, ::testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+std::string runCommand(rostermill_test::RostermillDeployment& deployment, const QStringList& arguments,
+                       int* exitCode = nullptr) {
+    QProcess process;
+    deployment.start(process, arguments, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "rostermill");
+    process.waitForFinished(30000);
+    if (exitCode) *exitCode = process.exitCode();
+    return process.readAllStandardOutput().toStdString();
+}
+
+// `rostermill status` reads what the runs left (the history) and sees an import in progress
+// without taking its lock; it changes nothing.
+TEST(RostermillStatus, ShowsTheLastRunsAndAnImportInProgress) {
+    rostermill_test::RostermillDeployment deployment;
+    int exitCode = -1;
+    std::string output = runCommand(deployment, {"status"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(output.find("Attendance database: " + deployment.databasePath() + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Run in progress: none\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Last runs: none recorded"), std::string::npos) << output;
+
+    runCommand(deployment, {"import"});
+    const platform::FileLock held = platform::FileLock::tryAcquire(
+        rostermill::importLockPath(deployment.folder(), fixtures::attendanceLocation(deployment.databasePath())),
+        "Rostermill");
+    ASSERT_TRUE(held.held());
+    output = runCommand(deployment, {"status"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(output.find("Run in progress: Rostermill, process " + std::to_string(::getpid()) + "\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("AUTO  exit status 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("    Rostermill AUTO: rows read 2; "), std::string::npos) << output;
+
+    output = runCommand(deployment, {"status", "--json"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(output.rfind("{\"attendance_database\": \"" + deployment.databasePath() + "\", \"run_in_progress\": "
+                           "\"Rostermill, process " + std::to_string(::getpid()) + "\", ",
+                           0),
+              0u)
+        << output;
+    EXPECT_NE(output.find("\"outcome\": \"Completed\", \"exit_status\": 0, "), std::string::npos) << output;
+    // Still held: looking did not take it.
+    EXPECT_TRUE(held.held());
+}
+
+}  // namespace
