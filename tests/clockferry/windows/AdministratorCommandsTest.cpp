@@ -181,6 +181,20 @@ TEST(SetLastId, SettlesAnUnfinishedExportThenStoresTheNumber) {
     EXPECT_FALSE(fileExists(clockferry::journalPathFor(deployment.settingsPath())));
 }
 
+// A journal that makes no sense is left for someone to check, and the number stays.
+TEST(SetLastId, IsRefusedWhenTheUnfinishedExportCannotBeSettled) {
+    ClockferryDeployment deployment(3);
+    const std::string journal = clockferry::journalPathFor(deployment.settingsPath());
+    testing_support::writeFile(journal, "not a journal\n");
+    const auto end = deployment.runCommand({"set-last-id", "5"});
+    EXPECT_EQ(end.exitCode, 1) << end.standardError;
+    EXPECT_TRUE(contains(end.standardError, "Clockferry: Error: ")) << end.standardError;
+    EXPECT_TRUE(contains(end.standardError, journal)) << end.standardError;
+    EXPECT_TRUE(contains(end.standardError, "Last ID was not changed.")) << end.standardError;
+    EXPECT_EQ(deployment.lastId(), 1000);
+    EXPECT_EQ(readFile(journal), "not a journal\n");
+}
+
 TEST(SetLastId, IsRefusedWhileAnotherProcessHoldsTheExportLock) {
     ClockferryDeployment deployment(3);
     holdTheExportLock(deployment);
