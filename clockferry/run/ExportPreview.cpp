@@ -32,6 +32,7 @@ const char* previewOutcomeText(common::RunOutcome outcome) {
         case RunOutcome::Completed: return "nothing written";
         case RunOutcome::NoReaders: return "refused: no reader is set up";
         case RunOutcome::BadSettings: return "refused: a setting cannot be used";
+        case RunOutcome::NotWritable: return "refused: a file cannot be written";
         case RunOutcome::BioStarUnreachable: return "ended early: BioStar cannot be opened";
         case RunOutcome::BioStarFailed: return "ended early: BioStar failed";
         case RunOutcome::Interrupted: return "ended by a signal";
@@ -98,6 +99,7 @@ common::RunOutcome ExportPreview::previewOnce(const ExportRequest& request) {
     if (!statement) return refusal;
     report_.clockFilePath = settings.clockFilePath;
     report_.lastIdNow = settings.lastId;
+    if (!filesCanBeWritten(settings)) return common::RunOutcome::NotWritable;
     platform::throwIfTerminationRequested();
     try {
         connection_.open();
@@ -146,6 +148,18 @@ std::optional<EventQuerySettings> ExportPreview::checkSettings(const ExportRunSe
         return std::nullopt;
     }
     return std::move(check.settings);
+}
+
+// A run would be refused before its first row when it could not write both files; a dry run
+// that passed over it would promise an export that cannot happen.
+bool ExportPreview::filesCanBeWritten(const ExportRunSettings& settings) {
+    for (const std::string& path : {environment_.settingsPath, settings.clockFilePath}) {
+        if (const auto problem = platform::writeProblem(path)) {
+            messages_.showError("Cannot write file \"" + path + "\": " + *problem + ". An export would write nothing.");
+            return false;
+        }
+    }
+    return true;
 }
 
 // The run's statement and conversion, the lines counted instead of written.

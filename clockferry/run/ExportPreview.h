@@ -7,8 +7,9 @@
 // as they were. A journal left by an unfinished run is only reported: settling it never
 // changes the stored "Last ID", so the numbers shown hold after it too.
 //
-// Refused as a run refuses (no reader, a setting that cannot enter the statement) with the
-// same error texts; failures end with one error and an outcome, never an exception.
+// Refused as a run refuses (no reader, a setting that cannot enter the statement, a settings
+// or clock file this process cannot write) with the run's error texts; failures end with one error and an outcome,
+// never an exception.
 #include "clockferry/run/ExportRun.h"
 #include "common/MessageSink.h"
 #include "common/ProgramEnvironment.h"
@@ -59,6 +60,7 @@ private:
     common::RunOutcome previewOnce(const ExportRequest& request);
     std::optional<EventQuerySettings> checkSettings(const ExportRunSettings& settings, ReaderTable& readers,
                                                     common::RunOutcome& refusal);
+    bool filesCanBeWritten(const ExportRunSettings& settings);
     void countLines(const ExportRequest& request, const EventQuerySettings& statement,
                     const ExportRunSettings& settings, const ReaderTable& readers);
 

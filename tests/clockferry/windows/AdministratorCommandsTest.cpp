@@ -158,6 +158,25 @@ TEST(DryRun, TellsTheLastIdItWouldStore) {
     EXPECT_TRUE(contains(dateRange.standardError, "; Last ID 1000 would stay;")) << dateRange.standardError;
 }
 
+// Refused where the export itself would be refused, with the run's status.
+TEST(DryRun, IsRefusedWhereTheExportWouldBe) {
+    ClockferryDeployment deployment(3);
+    platform::IniFile(deployment.settingsPath()).writeString("Output File", "Path", "/nonexistent/Clocks.dat");
+    const auto notWritable = deployment.runCommand({"export", "--dry-run"});
+    EXPECT_EQ(notWritable.exitCode, 5) << notWritable.standardError;
+    EXPECT_TRUE(contains(notWritable.standardError,
+                         "Clockferry: Error: Cannot write file \"/nonexistent/Clocks.dat\": No such file or directory"))
+        << notWritable.standardError;
+    EXPECT_TRUE(contains(notWritable.standardError, "refused: a file cannot be written (exit status 5)"))
+        << notWritable.standardError;
+
+    platform::IniFile(deployment.settingsPath()).eraseSection("Readers");
+    const auto noReader = deployment.runCommand({"export", "--dry-run"});
+    EXPECT_EQ(noReader.exitCode, 2) << noReader.standardError;
+    EXPECT_TRUE(contains(noReader.standardError, "Clockferry: Error: You have to setup at least one reader"))
+        << noReader.standardError;
+}
+
 TEST(DateRangeExport, WritesTheDaysAndLeavesLastId) {
     ClockferryDeployment deployment(3);
     const auto end = deployment.runCommand({"export", "--from", "2010-01-01", "--to", "2010-01-02"});
