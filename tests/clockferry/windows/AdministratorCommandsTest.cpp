@@ -152,7 +152,8 @@ TEST(DryRun, TellsTheLastIdItWouldStore) {
     const auto newClockings = deployment.runCommand({"export", "--dry-run"});
     EXPECT_TRUE(contains(newClockings.standardError, "; Last ID 1000 -> 1003 would be stored; Punch Loader would not"))
         << newClockings.standardError;
-    const auto dateRange = deployment.runCommand({"export", "--dry-run", "--from", "2010-01-02", "--to", "2010-01-03"});
+    // A leap day is a day.
+    const auto dateRange = deployment.runCommand({"export", "--dry-run", "--from", "2012-02-29", "--to", "2012-03-01"});
     EXPECT_TRUE(contains(dateRange.standardError, "rows read 0; lines it would write 0 (0 bytes)"))
         << dateRange.standardError;
     EXPECT_TRUE(contains(dateRange.standardError, "; Last ID 1000 would stay;")) << dateRange.standardError;
