@@ -37,6 +37,12 @@ std::string missingConnectionStringReason(const std::string& registryRoot) {
            platform::machineKeyPath(registryRoot) + "\"";
 }
 
+std::optional<std::string> connectionStringKeyFile(const std::string& registryRoot) {
+    auto key = platform::RegistryKey::open(registryRoot, kConnectionKey, false);
+    if (!key) return std::nullopt;
+    return key->filePath();
+}
+
 bool writeConnectionString(const std::string& registryRoot, const std::string& connectionString) {
     std::string whyNot;
     return writeConnectionString(registryRoot, connectionString, whyNot);

@@ -1,6 +1,7 @@
 #pragma once
 // The BioStar connection string, kept in one registry value that both programs share, in a
 // protected stored form (shown masked through platform::maskConnectionStringPasswords).
+#include <optional>
 #include <string>
 
 namespace common {
@@ -16,6 +17,10 @@ std::string readConnectionString(const std::string& registryRoot);
 // is missing or may not be changed by this account, the value is missing or empty, or a
 // sealed value does not open with this machine's key.
 std::string missingConnectionStringReason(const std::string& registryRoot);
+
+// The key file that holds the value, for a listing that says where the string came from, or
+// nothing when the key cannot be opened. Creates nothing.
+std::optional<std::string> connectionStringKeyFile(const std::string& registryRoot);
 
 // Opens the key, creating it if missing, and writes the protected form. A key that cannot
 // be opened or created leaves the value unchanged and returns false (no message).

@@ -112,6 +112,10 @@ std::vector<std::string> IniFile::readSectionLines(std::string_view section) con
 
 bool IniFile::sectionExists(std::string_view section) const { return loadForReading(path_).hasSection(section); }
 
+bool IniFile::keyExists(std::string_view section, std::string_view key) const {
+    return loadForReading(path_).find(section, key).has_value();
+}
+
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     change(path_, [&](IniDocument& document) { return document.write(section, key, value); });
 }

@@ -45,6 +45,9 @@ public:
     // The section's lines as key "=" value, in file order (empty when the section is missing).
     std::vector<std::string> readSectionLines(std::string_view section) const;
     bool sectionExists(std::string_view section) const;
+    // Whether the key is there, even with an empty value: a reader that must tell a stored
+    // value from a default asks this.
+    bool keyExists(std::string_view section, std::string_view key) const;
 
     // Writes throw IniWriteError when the file cannot be read or replaced, and when a name
     // or value cannot be held by an INI line (empty name, line break or NUL byte, '=' in a

@@ -127,6 +127,11 @@ std::string hklmRoot() {
     return root && *root ? std::string(root) : std::string(HKLM_DEFAULT_ROOT);
 }
 
+std::string hklmRootSource() {
+    const char* root = std::getenv("HKLM_ROOT");
+    return root && *root ? "the environment variable HKLM_ROOT" : "the build's default (HKLM_DEFAULT_ROOT)";
+}
+
 std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::string_view keyPath, bool create) {
     std::string whyNot;
     return open(root, keyPath, create, whyNot);

@@ -21,6 +21,8 @@ public:
 
 // The folder named by HKLM_ROOT, or the build's default when it is not set.
 std::string hklmRoot();
+// Where hklmRoot() took its folder from, in words: the environment variable or the build.
+std::string hklmRootSource();
 
 enum class RegistryReadStatus { Ok, Missing, WrongType };
 

@@ -2,7 +2,7 @@
 
 #include "clockferry/run/ClockferryState.h"
 #include "clockferry/run/ExportHost.h"
-#include "clockferry/run/ExportRun.h"
+#include "clockferry/run/ExportPreview.h"
 #include "clockferry/run/ExportSettings.h"
 #include "common/BioStarConnectionString.h"
 #include "common/ConsoleHost.h"
@@ -27,9 +27,19 @@ public:
     void startCountdown(std::int64_t) override {}
 };
 
+// The stored BioStar connection string, or empty after an error naming what is missing.
+std::string storedConnectionString(const common::ProgramEnvironment& environment, common::MessageSink& messages) {
+    std::string connectionString = common::readConnectionString(environment.registryRoot);
+    if (connectionString.empty()) {
+        messages.showError(common::missingConnectionStringReason(environment.registryRoot) +
+                           "; set it with `clockferry set-connection` or the window's System setup");
+    }
+    return connectionString;
+}
+
 }  // namespace
 
-int exportNewClockings(const common::ProgramEnvironment& environment) {
+int exportClockings(const common::ProgramEnvironment& environment, const ExportRequest& request) {
     ConsoleExportHost host;
     ClockferryState state;
     try {
@@ -39,17 +49,32 @@ int exportNewClockings(const common::ProgramEnvironment& environment) {
         logRefusedExport(environment.settingsPath, environment.runMode(), common::RunOutcome::NotWritable);
         return common::kExitFileNotWritable;
     }
-    const std::string connectionString = common::readConnectionString(environment.registryRoot);
+    const std::string connectionString = storedConnectionString(environment, host);
     if (connectionString.empty()) {
-        host.showError(common::missingConnectionStringReason(environment.registryRoot) +
-                       "; set it with the window's System setup");
         logRefusedExport(environment.settingsPath, environment.runMode(), common::RunOutcome::BadSettings);
         return common::kExitRefusedSettings;
     }
     platform::OdbcConnection connection(connectionString);
     ExportRun run(environment, state, connection, host);
-    const common::RunOutcome outcome = run.run(ExportRequest{});
+    const common::RunOutcome outcome = run.run(request);
     return common::exitStatusFor(outcome);
+}
+
+// Nothing that a run writes at its start is written here either (the Punch Loader keys
+// included): the settings file stays as it was.
+int previewExportClockings(const common::ProgramEnvironment& environment, const ExportRequest& request) {
+    ConsoleExportHost host;
+    const std::string connectionString = storedConnectionString(environment, host);
+    if (connectionString.empty()) {
+        ExportPreviewReport refused;
+        refused.kind = request.kind;
+        refused.outcome = common::RunOutcome::BadSettings;
+        platform::logLine(kProgram, platform::LogLevel::Error, describeExportPreview(refused));
+        return common::kExitRefusedSettings;
+    }
+    platform::OdbcConnection connection(connectionString);
+    ExportPreview preview(environment, connection, host);
+    return common::exitStatusFor(preview.run(request));
 }
 
 }  // namespace clockferry

@@ -1,9 +1,70 @@
 // clockferry: Clockferry's work without a window, for administrators and services.
+#include "clockferry/cli/DateArgument.h"
 #include "clockferry/cli/ExportCommand.h"
+#include "clockferry/cli/SetConnectionCommand.h"
+#include "clockferry/cli/SetLastIdCommand.h"
+#include "clockferry/cli/ShowSettingsCommand.h"
 #include "clockferry/run/ProgramInfo.h"
 #include "common/CommandLine.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Refuses at parse time, with the usage and status 2, a day that is not YYYY-MM-DD.
+const CLI::Validator kDate(
+    [](std::string& text) -> std::string {
+        return clockferry::dateArgument(text) ? std::string() : "\"" + text + "\" is not a day as YYYY-MM-DD";
+    },
+    "YYYY-MM-DD", "date");
+
+struct ExportOptions {
+    CLI::App* command = nullptr;
+    std::string from;
+    std::string to;
+    bool dryRun = false;
+};
+
+void addExport(CLI::App& app, ExportOptions& options) {
+    options.command = app.add_subcommand(
+        "export",
+        "Export the clockings that are new since \"Last ID\", as Clockferry AUTO does; with --from and --to, "
+        "the clockings from 00:00:00 of the first day to 00:00:00 of the last, as the window's date selection "
+        "does, \"Last ID\" untouched.");
+    auto* from = options.command->add_option("--from", options.from, "First day of a date range")->check(kDate);
+    auto* to = options.command->add_option("--to", options.to, "Last day of a date range")->check(kDate);
+    from->needs(to);
+    to->needs(from);
+    options.command->add_flag("--dry-run", options.dryRun,
+                              "Only tell what the export would write (rows, lines, the \"Last ID\" it would "
+                              "store); write nothing and start nothing");
+}
+
+clockferry::ExportRequest exportRequestOf(const ExportOptions& options) {
+    clockferry::ExportRequest request;
+    if (options.from.empty()) return request;
+    request.kind = clockferry::ExportKind::DateRange;
+    request.from = *clockferry::dateArgument(options.from);
+    request.to = *clockferry::dateArgument(options.to);
+    return request;
+}
+
+// Refused as CLI11 refuses an unexpected argument, but without repeating it: it may be the
+// connection string with its password.
+int refuseUnexpectedSecret(const CLI::App& command) {
+    std::fputs(("The following argument was not expected and is not repeated here, since it may hold a password; "
+                "the connection string is read from standard input\n" +
+                command.help())
+                   .c_str(),
+               stderr);
+    return common::kExitRefusedSettings;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::guardProcess();
@@ -11,10 +72,41 @@ int main(int argc, char** argv) {
         "Exports BioStar door events as clock lines to the attendance product's clock file, as the "
         "Clockferry window does, without a display.",
         "clockferry"};
-    app.add_subcommand("export", "Export the clockings that are new since \"Last ID\", as Clockferry AUTO does.");
-    if (auto status = common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), common::StatusListFor::Clockferry)) return *status;
+    ExportOptions exportOptions;
+    addExport(app, exportOptions);
+
+    bool noTest = false;
+    auto* setConnection = app.add_subcommand(
+        "set-connection",
+        "Store the BioStar ODBC connection string read as one line from standard input (never from the command "
+        "line), sealed where the windows read it, after opening it once.");
+    setConnection->add_flag("--no-test", noTest, "Store it without opening it first");
+    // A connection string typed here by mistake is refused without being echoed back.
+    setConnection->allow_extras();
+
+    std::string lastId;
+    auto* setLastId = app.add_subcommand(
+        "set-last-id", "Store \"Last ID\" under the export lock, after settling an unfinished export.");
+    setLastId->add_option("N", lastId, "The log number of the last event exported, 0 to 4294967295")->required();
+
+    auto* showSettings = app.add_subcommand(
+        "show-settings",
+        "List every setting an export reads and where it came from, passwords masked; change nothing.");
+
+    if (auto status =
+            common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), common::StatusListFor::Clockferry))
+        return *status;
+    const common::ProgramEnvironment environment = common::commandEnvironment("Clockferry");
+    if (showSettings->parsed()) return clockferry::showSettings(environment);
+    if (setConnection->parsed()) {
+        if (!setConnection->remaining().empty()) return refuseUnexpectedSecret(*setConnection);
+        return clockferry::setConnection(environment, std::cin, !noTest);
+    }
     // Before anything is written, so that a signal never ends the program in the middle of a
     // write: a run in progress ends early and undone.
     platform::catchTerminationSignals();
-    return clockferry::exportNewClockings(common::commandEnvironment("Clockferry"));
+    if (setLastId->parsed()) return clockferry::setLastId(environment, lastId);
+    const clockferry::ExportRequest request = exportRequestOf(exportOptions);
+    if (exportOptions.dryRun) return clockferry::previewExportClockings(environment, request);
+    return clockferry::exportClockings(environment, request);
 }

@@ -137,12 +137,15 @@ void writeLastId(const std::string& settingsPath, std::uint32_t lastId) {
     platform::IniFile(settingsPath).writeInteger(kDataFileSection, kLastIdKey, lastId);
 }
 
-ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder) {
-    platform::IniFile ini(settingsPath);
+namespace {
+
+// The run's settings as stored; lastIdRead tells whether "Last ID" could be read, since a
+// refused one ends the reading there.
+ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string& programFolder, bool& lastIdRead) {
     ExportRunSettings run;
+    lastIdRead = false;
     run.readers = readersOf(ini);
     run.cardPrefix = ini.readString(kInterfaceSection, kCardPrefixKey, "");
-    const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(programFolder));
     const std::string storedLastId = ini.readString(kDataFileSection, kLastIdKey, "0");
     const std::optional<std::uint32_t> lastId = lastIdFromText(storedLastId);
     if (!lastId) {
@@ -151,20 +154,39 @@ ExportRunSettings readExportRunSettings(const std::string& settingsPath, const s
                       "exported. Nothing was exported.";
         return run;
     }
+    lastIdRead = true;
     run.lastId = *lastId;
     run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(programFolder));
     run.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
-    ini.writeString(kOutputFileSection, kPathKey, run.clockFilePath);
-    ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
-    ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);
-    ini.writeInteger(kAutoDownloadSection, kDelayKey, run.delaySeconds);
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
-    run.employeeColumnName = common::readAndKeepEmployeeNumberField(ini);
+    run.employeeColumnName = common::readEmployeeNumberField(ini);
     if (run.eventCodes.empty()) {
         run.refusal = std::string("The setting \"") + kEventsToProcessKey +
                       "\" holds \"\": with no event code no clocking could be exported; tick the event codes "
                       "with Setup > Event Codes. Nothing was exported.";
     }
+    return run;
+}
+
+}  // namespace
+
+ExportRunSettings peekExportRunSettings(const std::string& settingsPath, const std::string& programFolder) {
+    bool lastIdRead = false;
+    return runSettingsOf(platform::IniFile(settingsPath), programFolder, lastIdRead);
+}
+
+ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder) {
+    platform::IniFile ini(settingsPath);
+    bool lastIdRead = false;
+    ExportRunSettings run = runSettingsOf(ini, programFolder, lastIdRead);
+    // A refused "Last ID" stays in the file as it was, for someone to see and mend.
+    if (!lastIdRead) return run;
+    const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(programFolder));
+    ini.writeString(kOutputFileSection, kPathKey, run.clockFilePath);
+    ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
+    ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);
+    ini.writeInteger(kAutoDownloadSection, kDelayKey, run.delaySeconds);
+    common::readAndKeepEmployeeNumberField(ini);
     return run;
 }
 

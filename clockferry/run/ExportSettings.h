@@ -129,5 +129,8 @@ struct ExportRunSettings {
     std::string employeeColumnName;
 };
 ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder);
+// The same values and refusals with nothing written back, for a look that must leave the
+// file as it is (a dry run); a missing key reads as its default.
+ExportRunSettings peekExportRunSettings(const std::string& settingsPath, const std::string& programFolder);
 
 }  // namespace clockferry

@@ -24,6 +24,7 @@ struct ProgramEnd {
     bool crashed = false;  // ended by a signal (QProcess::CrashExit)
     int exitCode = -1;
     std::string standardError;
+    std::string standardOutput;
     bool finished = false;  // false: still running when the time was up (then killed)
 };
 
@@ -75,6 +76,16 @@ public:
         return runProgram("clockferry", arguments, environment, milliseconds);
     }
 
+    // The `clockferry` command with a file as its standard input (an empty file: empty input).
+    ProgramEnd runCommandWithInput(const QStringList& arguments, const std::string& input) const {
+        const std::string inputPath = dir_.file("standard-input");
+        testing_support::writeFile(inputPath, input);
+        QProcess clockferry;
+        clockferry.setStandardInputFile(QString::fromStdString(inputPath));
+        start(clockferry, arguments, {}, "clockferry");
+        return awaitEnd(clockferry, 60000);
+    }
+
     // The `clockferry` command under a file-size limit (prlimit), as a unit's LimitFSIZE or a
     // shell's ulimit -f sets it.
     ProgramEnd runCommandWithFileSizeLimit(std::uint64_t bytes, const QStringList& arguments) const {
@@ -108,6 +119,7 @@ public:
         end.crashed = clockferry.exitStatus() == QProcess::CrashExit;
         end.exitCode = clockferry.exitCode();
         end.standardError = clockferry.readAllStandardError().toStdString();
+        end.standardOutput = clockferry.readAllStandardOutput().toStdString();
         return end;
     }
 

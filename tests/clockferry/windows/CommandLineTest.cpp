@@ -17,7 +17,8 @@ struct CommandLineCase {
     const char* program;  // as built, in the build's bin folder
     QStringList arguments;
     int exitCode;
-    const char* firstLine;  // the start of the first line on standard output or, failing that, error
+    const char* firstLine;     // the start of the first line on standard output or, failing that, error
+    bool inputClosed = false;  // started with standard input closed (else empty)
 };
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -27,12 +28,18 @@ TEST_P(CommandLine, AnswersAtOnceWithItsStatus) {
     const CommandLineCase& c = GetParam();
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QString::fromStdString(testing_support::builtProgram(c.program)), c.arguments);
+    const QString program = QString::fromStdString(testing_support::builtProgram(c.program));
+    if (c.inputClosed)
+        process.start("/bin/sh", QStringList{"-c", "exec \"$0\" \"$@\" <&-", program} + c.arguments);
+    else
+        process.start(program, c.arguments);
     ASSERT_TRUE(process.waitForFinished(5000)) << "still running after 5 s";
     const std::string out = process.readAllStandardOutput().toStdString();
     const std::string error = process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), c.exitCode) << out << error;
+    // A connection string typed as an argument by mistake is never echoed back.
+    EXPECT_EQ((out + error).find("PWD=secret"), std::string::npos) << out << error;
     const std::string& shown = out.empty() ? error : out;
     EXPECT_EQ(shown.rfind(c.firstLine, 0), 0u) << shown;
 }
@@ -48,6 +55,83 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ClockferryUnknownOption", "clockferry", {"--bogus"}, 2, "The following argument"},
         CommandLineCase{
             "ClockferryExportUnknownOption", "clockferry", {"export", "--bogus"}, 2, "The following argument"},
+        CommandLineCase{"ClockferryExportFromWithoutTo",
+                        "clockferry",
+                        {"export", "--from", "2010-01-01"},
+                        2,
+                        "--from requires --to"},
+        CommandLineCase{
+            "ClockferryExportMissingDate", "clockferry", {"export", "--dry-run", "--from"}, 2, "--from: 1 required"},
+        CommandLineCase{"ClockferryExportBadDate",
+                        "clockferry",
+                        {"export", "--from", "2010-02-29", "--to", "2010-03-01"},
+                        2,
+                        "--from: \"2010-02-29\" is not a day as YYYY-MM-DD"},
+        CommandLineCase{"ClockferryExportDateOfAnotherShape",
+                        "clockferry",
+                        {"export", "--from", "2010-01-01", "--to", "1.3.2010", "--dry-run"},
+                        2,
+                        "--to: \"1.3.2010\" is not a day as YYYY-MM-DD"},
+        CommandLineCase{"ClockferrySetConnectionHelp",
+                        "clockferry",
+                        {"set-connection", "--help"},
+                        0,
+                        "Store the BioStar ODBC connection string"},
+        CommandLineCase{"ClockferrySetConnectionUnknownOption",
+                        "clockferry",
+                        {"set-connection", "--bogus"},
+                        2,
+                        "The following argument"},
+        // Never from the command line, where every account on the machine could read it.
+        CommandLineCase{"ClockferrySetConnectionAsAnArgument",
+                        "clockferry",
+                        {"set-connection", "Driver=SQLite3;Database=x;PWD=secret"},
+                        2,
+                        "The following argument"},
+        CommandLineCase{"ClockferrySetConnectionEmptyInput",
+                        "clockferry",
+                        {"set-connection", "--no-test"},
+                        2,
+                        "Clockferry: Error: No connection string on standard input"},
+        CommandLineCase{"ClockferrySetConnectionInputClosed",
+                        "clockferry",
+                        {"set-connection"},
+                        2,
+                        "Clockferry: Error: No connection string on standard input",
+                        true},
+        CommandLineCase{"ClockferrySetLastIdHelp",
+                        "clockferry",
+                        {"set-last-id", "--help"},
+                        0,
+                        "Store \"Last ID\" under the export lock"},
+        CommandLineCase{"ClockferrySetLastIdMissingValue", "clockferry", {"set-last-id"}, 2, "N is required"},
+        CommandLineCase{"ClockferrySetLastIdNotANumber",
+                        "clockferry",
+                        {"set-last-id", "12x"},
+                        2,
+                        "Clockferry: Error: \"12x\" is no Last ID"},
+        CommandLineCase{"ClockferrySetLastIdBeyond32Bits",
+                        "clockferry",
+                        {"set-last-id", "4294967296"},
+                        2,
+                        "Clockferry: Error: \"4294967296\" is no Last ID"},
+        CommandLineCase{"ClockferrySetLastIdSigned",
+                        "clockferry",
+                        {"set-last-id", "+5"},
+                        2,
+                        "Clockferry: Error: \"+5\" is no Last ID"},
+        CommandLineCase{
+            "ClockferrySetLastIdTwoValues", "clockferry", {"set-last-id", "5", "6"}, 2, "The following argument"},
+        CommandLineCase{"ClockferryShowSettingsHelp",
+                        "clockferry",
+                        {"show-settings", "--help"},
+                        0,
+                        "List every setting an export reads"},
+        CommandLineCase{"ClockferryShowSettingsUnknownOption",
+                        "clockferry",
+                        {"show-settings", "--all"},
+                        2,
+                        "The following argument"},
         CommandLineCase{"RostermillHelp", "rostermill", {"--help"}, 0, "Imports BioStar's users"},
         CommandLineCase{"RostermillVersion", "rostermill", {"--version"}, 0, "BioStar MSSQL -> Hourwise Rerodidi V"},
         CommandLineCase{"RostermillNothing", "rostermill", {}, 2, "A command is required"},
