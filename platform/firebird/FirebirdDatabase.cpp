@@ -1,6 +1,7 @@
 #include "platform/firebird/FirebirdDatabase.h"
 
 #include "platform/FileStatus.h"
+#include "platform/PeerSockets.h"
 #include "platform/SecretText.h"
 #include "platform/Termination.h"
 #include "platform/firebird/EmbeddedLockFolder.h"
@@ -171,9 +172,11 @@ void FirebirdDatabase::open(const FirebirdLocation& location) {
     useReachableLockFolder();
     ISC_STATUS_ARRAY status{};
     isc_db_handle attachment = 0;
+    const std::vector<SocketIdentity> socketsBefore = openSockets();
     if (isc_attach_database(status, 0, location.service.c_str(), &attachment, dpb.size(), dpb.data())) {
         throwStatus(status);
     }
+    watch_ = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore));
     {
         const std::lock_guard<std::mutex> guard(handles_->attachmentGuard);
         handles_->attachment = attachment;
@@ -247,6 +250,14 @@ void FirebirdDatabase::close() noexcept {
     ISC_STATUS_ARRAY status{};
     // A detach that fails is a connection that is gone all the same: its handle is let go.
     (void)isc_detach_database(status, &attachment);
+    watch_.reset();
+}
+
+long FirebirdDatabase::watched(const std::function<long()>& call) {
+    if (!watch_) return call();
+    const long result = watch_->watched(call, [this] { cancelOperation(); });
+    if (result != 0 && watch_->ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
+    return result;
 }
 
 FirebirdDatabase::Handles& FirebirdDatabase::openHandles() {
@@ -274,7 +285,7 @@ void FirebirdDatabase::commit() {
     if (handles.transaction != 0) {
         ISC_STATUS_ARRAY status{};
         // A commit that fails leaves the transaction open, for the caller to roll back.
-        if (isc_commit_transaction(status, &handles.transaction)) throwStatus(status);
+        if (watched([&] { return isc_commit_transaction(status, &handles.transaction); })) throwStatus(status);
     }
     checkFile();
 }
@@ -314,7 +325,7 @@ void FirebirdDatabase::withTransaction(const std::function<void()>& work) {
         work();
         Handles& handles = openHandles();
         ISC_STATUS_ARRAY status{};
-        if (isc_commit_transaction(status, &handles.transaction)) throwStatus(status);
+        if (watched([&] { return isc_commit_transaction(status, &handles.transaction); })) throwStatus(status);
     } catch (...) {
         // The work's own failure says more than the rollback's.
         abandonTransaction();
@@ -329,8 +340,10 @@ void FirebirdDatabase::executeDirect(const std::string& sql) {
     withTransaction([&] {
         Handles& handles = openHandles();
         ISC_STATUS_ARRAY status{};
-        if (isc_dsql_execute_immediate(status, &handles.attachment, &handles.transaction, 0, sql.c_str(),
-                                       SQL_DIALECT_V6, nullptr)) {
+        if (watched([&] {
+                return isc_dsql_execute_immediate(status, &handles.attachment, &handles.transaction, 0, sql.c_str(),
+                                                  SQL_DIALECT_V6, nullptr);
+            })) {
             throwStatus(status);
         }
     });
@@ -432,12 +445,14 @@ std::vector<std::vector<std::optional<std::string>>> FirebirdDatabase::queryRows
         }
         ColumnBuffers buffers;
         buffers.bind(columns);
-        if (isc_dsql_execute(status, &handles.transaction, query.get(), SQLDA_VERSION1, nullptr)) {
+        if (watched(
+                [&] { return isc_dsql_execute(status, &handles.transaction, query.get(), SQLDA_VERSION1, nullptr); })) {
             throwStatus(status);
         }
         if (columns.count() == 0) return;
         for (;;) {
-            const ISC_STATUS fetched = isc_dsql_fetch(status, query.get(), SQLDA_VERSION1, columns.get());
+            const ISC_STATUS fetched =
+                watched([&] { return isc_dsql_fetch(status, query.get(), SQLDA_VERSION1, columns.get()); });
             if (fetched == 100) break;
             if (fetched != 0) throwStatus(status);
             std::vector<std::optional<std::string>> values;

@@ -1,6 +1,7 @@
 #include "platform/odbc/OdbcConnection.h"
 
 #include "platform/AsciiText.h"
+#include "platform/PeerSockets.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcNative.h"
@@ -102,6 +103,7 @@ void OdbcConnection::open() {
 
     const bool sqlite = usesSqliteDriver(native->environment.get(), connectionString_);
     std::string text = sqlite ? withSqliteDriverOptions(connectionString_) : connectionString_;
+    const std::vector<SocketIdentity> socketsBefore = openSockets();
     const SQLRETURN rc = SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
@@ -111,12 +113,25 @@ void OdbcConnection::open() {
     }
     native->connected = true;
     native->valuesInText = sqlite;
+    native->watch = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore), noAnswerLimit_);
     native_ = std::move(native);
 }
 
 void OdbcConnection::close() noexcept { native_.reset(); }
 
 bool OdbcConnection::isOpen() const { return native_ != nullptr; }
+
+void OdbcConnection::setNoAnswerLimit(std::chrono::seconds limit, std::string whereSet) {
+    noAnswerLimit_ = limit;
+    noAnswerSetting_ = std::move(whereSet);
+    if (native_) native_->watch->setNoAnswerLimit(limit);
+}
+
+std::string OdbcConnection::noAnswerMessage() const {
+    std::string message = "BioStar did not answer within " + std::to_string(noAnswerLimit_.count()) + " seconds";
+    if (!noAnswerSetting_.empty()) message += " (the time is set by " + noAnswerSetting_ + ")";
+    return message + ".";
+}
 
 OdbcConnection::Native& OdbcConnection::native() {
     if (!native_) throw std::logic_error("The BioStar connection is not open.");
