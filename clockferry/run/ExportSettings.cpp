@@ -158,6 +158,7 @@ ExportRunSettings readExportRunSettings(const std::string& settingsPath, const s
     ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
     ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);
     ini.writeInteger(kAutoDownloadSection, kDelayKey, run.delaySeconds);
+    run.answerTimeout = common::readAndKeepAnswerTimeout(ini);
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
     run.employeeColumnName = common::readAndKeepEmployeeNumberField(ini);
     if (run.eventCodes.empty()) {
