@@ -249,15 +249,19 @@ void FirebirdDatabase::close() noexcept {
     }
     ISC_STATUS_ARRAY status{};
     // A detach that fails is a connection that is gone all the same: its handle is let go.
-    (void)isc_detach_database(status, &attachment);
+    (void)watchedAsIs([&] { return isc_detach_database(status, &attachment); });
     watch_.reset();
 }
 
 long FirebirdDatabase::watched(const std::function<long()>& call) {
-    if (!watch_) return call();
-    const long result = watch_->watched(call, [this] { cancelOperation(); });
-    if (result != 0 && watch_->ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
+    const long result = watchedAsIs(call);
+    if (result != 0 && watch_ && watch_->ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
     return result;
+}
+
+long FirebirdDatabase::watchedAsIs(const std::function<long()>& call) noexcept {
+    if (!watch_) return call();
+    return watch_->watched(call, [this] { cancelOperation(); });
 }
 
 FirebirdDatabase::Handles& FirebirdDatabase::openHandles() {
@@ -271,8 +275,10 @@ void FirebirdDatabase::startTransaction() {
     Handles& handles = openHandles();
     if (handles.transaction != 0) return;
     ISC_STATUS_ARRAY status{};
-    if (isc_start_transaction(status, &handles.transaction, 1, &handles.attachment,
-                              static_cast<int>(sizeof kReadCommittedTpb), kReadCommittedTpb)) {
+    if (watched([&] {
+            return isc_start_transaction(status, &handles.transaction, 1, &handles.attachment,
+                                         static_cast<int>(sizeof kReadCommittedTpb), kReadCommittedTpb);
+        })) {
         handles.transaction = 0;
         throwStatus(status);
     }
@@ -294,7 +300,7 @@ void FirebirdDatabase::rollback() {
     Handles& handles = openHandles();
     if (handles.transaction == 0) return;
     ISC_STATUS_ARRAY status{};
-    if (isc_rollback_transaction(status, &handles.transaction)) {
+    if (watchedAsIs([&] { return isc_rollback_transaction(status, &handles.transaction); })) {
         const FirebirdError error = FirebirdStatusError::from(status);
         forgetTransaction();
         throw error;
@@ -304,7 +310,7 @@ void FirebirdDatabase::rollback() {
 void FirebirdDatabase::abandonTransaction() noexcept {
     if (handles_->transaction == 0) return;
     ISC_STATUS_ARRAY status{};
-    if (isc_rollback_transaction(status, &handles_->transaction)) forgetTransaction();
+    if (watchedAsIs([&] { return isc_rollback_transaction(status, &handles_->transaction); })) forgetTransaction();
 }
 
 void FirebirdDatabase::forgetTransaction() noexcept {

@@ -116,6 +116,9 @@ private:
     // it succeeded) under watch; a call that failed because it was cut short for a request to
     // end the program throws Interrupted instead of the client's error.
     long watched(const std::function<long()>& call);
+    // The same for the calls that end a transaction or the connection, which run while a
+    // run unwinds: cut short like any other, their failure is left to the caller as it is.
+    long watchedAsIs(const std::function<long()>& call) noexcept;
 
     std::unique_ptr<Handles> handles_;
     std::unique_ptr<PeerCallWatch> watch_;

@@ -69,11 +69,15 @@ bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString) 
 
 OdbcConnection::Native::~Native() {
     if (!connected) return;
-    if (!SQL_SUCCEEDED(SQLDisconnect(connection.get()))) {
+    // A driver may wait for the server's answer to its goodbye: on a frozen server, the
+    // watch cuts that short too (there is no statement to cancel, so the sockets go).
+    const auto disconnect = [this] { return SQLDisconnect(connection.get()); };
+    const auto noCancel = [] {};
+    if (!SQL_SUCCEEDED(watch->watched(disconnect, noCancel))) {
         // A transaction left open keeps the driver from letting go; nothing is written
         // through this connection, so rolling back loses nothing.
-        SQLEndTran(SQL_HANDLE_DBC, connection.get(), SQL_ROLLBACK);
-        SQLDisconnect(connection.get());
+        watch->watched([this] { return SQLEndTran(SQL_HANDLE_DBC, connection.get(), SQL_ROLLBACK); }, noCancel);
+        watch->watched(disconnect, noCancel);
     }
 }
 
@@ -111,9 +115,10 @@ void OdbcConnection::open() {
         if (!sqlite) throw failure;
         throw OdbcError(explainSqliteConnectFailure(connectionString_, failure.what()), failure.diagnostics());
     }
+    // Made before the connection counts as made: the goodbye in ~Native goes through it.
+    native->watch = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore), noAnswerLimit_);
     native->connected = true;
     native->valuesInText = sqlite;
-    native->watch = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore), noAnswerLimit_);
     native_ = std::move(native);
 }
 
