@@ -32,6 +32,13 @@ PeerCallWatch::Scope::~Scope() { watch_.end(); }
 PeerCallWatch::PeerCallWatch(PeerSockets sockets, std::chrono::seconds noAnswerLimit)
     : sockets_(std::move(sockets)), noAnswerLimit_(noAnswerLimit) {}
 
+PeerCallWatch::PeerCallWatch(std::vector<SocketIdentity> openBefore)
+    : noAnswerLimit_(0), openBefore_(std::move(openBefore)) {}
+
+PeerSockets PeerCallWatch::currentSockets() const {
+    return openBefore_ ? PeerSockets::openedSince(*openBefore_) : sockets_;
+}
+
 PeerCallWatch::~PeerCallWatch() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -64,7 +71,7 @@ void PeerCallWatch::begin(std::function<void()> cancel) {
         inCall_ = true;
         caller_ = ::pthread_self();
         lastActivity_ = std::chrono::steady_clock::now();
-        lastBytes_ = sockets_.bytesReceived();
+        lastBytes_ = currentSockets().bytesReceived();
         lastCpuNanoseconds_ = cpuNanosecondsOf(caller_);
         // The thread starts with the first call, so a connection that is never used costs none.
         if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
@@ -82,7 +89,7 @@ void PeerCallWatch::end() {
 }
 
 bool PeerCallWatch::sawActivity() {
-    const std::uint64_t bytes = sockets_.bytesReceived();
+    const std::uint64_t bytes = currentSockets().bytesReceived();
     const long long cpu = cpuNanosecondsOf(caller_);
     const bool active = bytes != lastBytes_ || cpu - lastCpuNanoseconds_ >= kWorkNanoseconds;
     lastBytes_ = bytes;
@@ -127,7 +134,7 @@ void PeerCallWatch::cutShort(std::unique_lock<std::mutex>& lock, Ending why) {
     const auto deadline = std::chrono::steady_clock::now() + kCancelGrace;
     changed_.wait_until(lock, deadline, [&] { return !inCall_ && cancelled; });
     while (inCall_ || !cancelled) {
-        sockets_.shutDown(beforeCancel);
+        currentSockets().shutDown(beforeCancel);
         changed_.wait_for(lock, kLookEvery, [&] { return !inCall_ && cancelled; });
     }
     lock.unlock();

@@ -21,7 +21,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +34,9 @@ public:
 
     // noAnswerLimit 0: a call may wait for the server as long as it takes.
     explicit PeerCallWatch(PeerSockets sockets = {}, std::chrono::seconds noAnswerLimit = std::chrono::seconds(0));
+    // For the call that makes the connection, whose sockets are not known before it returns:
+    // they are the sockets opened since openBefore was taken, looked up when they are needed.
+    explicit PeerCallWatch(std::vector<SocketIdentity> openBefore);
     ~PeerCallWatch();
     PeerCallWatch(const PeerCallWatch&) = delete;
     PeerCallWatch& operator=(const PeerCallWatch&) = delete;
@@ -72,8 +77,10 @@ private:
     // Whether the server or the calling thread did anything since the last look.
     bool sawActivity();
     void cutShort(std::unique_lock<std::mutex>& lock, Ending why);
+    PeerSockets currentSockets() const;
 
     PeerSockets sockets_;
+    std::optional<std::vector<SocketIdentity>> openBefore_;
     std::chrono::seconds noAnswerLimit_;
 
     mutable std::mutex mutex_;

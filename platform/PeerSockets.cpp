@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -78,6 +79,15 @@ std::uint64_t PeerSockets::bytesReceived() const {
 }
 
 void PeerSockets::shutDown(const std::vector<SocketIdentity>& since) const noexcept {
+    // A client that writes to a socket shut down here must get an error (EPIPE), not end the
+    // process in the middle of its rollback: SIGPIPE is ignored unless someone handles it.
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    }
     for (const SocketIdentity& socket : sockets_) {
         if (stillTheSame(socket)) ::shutdown(socket.descriptor, SHUT_RDWR);
     }

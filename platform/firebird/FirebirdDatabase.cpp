@@ -173,7 +173,15 @@ void FirebirdDatabase::open(const FirebirdLocation& location) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle attachment = 0;
     const std::vector<SocketIdentity> socketsBefore = openSockets();
-    if (isc_attach_database(status, 0, location.service.c_str(), &attachment, dpb.size(), dpb.data())) {
+    // A server that accepts the connection and then hangs would keep a request to end the
+    // program waiting for the client's connect time-out: the watch cuts the new sockets.
+    PeerCallWatch attaching(socketsBefore);
+    if (attaching.watched(
+            [&] {
+                return isc_attach_database(status, 0, location.service.c_str(), &attachment, dpb.size(), dpb.data());
+            },
+            [] {})) {
+        if (attaching.ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
         throwStatus(status);
     }
     watch_ = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore));

@@ -66,7 +66,8 @@ public:
 
     // Attaches; an open connection is closed first. Throws FirebirdError with Firebird's text,
     // or naming the field (never its value) when a user name, password or character set is
-    // longer than the 255 bytes Firebird can take.
+    // longer than the 255 bytes Firebird can take; platform::Interrupted when a request to end
+    // the program cut a hanging attach short.
     void open(const FirebirdLocation& location);
     // Rolls back an open transaction, frees the statements and detaches; never throws.
     void close() noexcept;

@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/PeerSockets.h"
+#include "platform/Termination.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcNative.h"
@@ -108,8 +109,17 @@ void OdbcConnection::open() {
     const bool sqlite = usesSqliteDriver(native->environment.get(), connectionString_);
     std::string text = sqlite ? withSqliteDriverOptions(connectionString_) : connectionString_;
     const std::vector<SocketIdentity> socketsBefore = openSockets();
-    const SQLRETURN rc = SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                          SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // A server that accepts the connection and then hangs would keep a request to end the
+    // program waiting for the login time-out; there is no statement to cancel yet, so the
+    // watch cuts the new sockets.
+    PeerCallWatch connecting(socketsBefore);
+    const SQLRETURN rc = connecting.watched(
+        [&] {
+            return SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        },
+        [] {});
+    if (!SQL_SUCCEEDED(rc) && connecting.ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
     if (!SQL_SUCCEEDED(rc)) {
         OdbcError failure = odbcErrorOf(native->connection, "The ODBC driver could not connect and gave no reason.");
         if (!sqlite) throw failure;

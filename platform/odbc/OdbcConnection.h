@@ -35,7 +35,8 @@ public:
     void setConnectionString(std::string connectionString);
     const std::string& connectionString() const { return connectionString_; }
 
-    // Opens the connection unless it is open; throws OdbcError with the driver's message.
+    // Opens the connection unless it is open; throws OdbcError with the driver's message, or
+    // platform::Interrupted when a request to end the program cut a hanging connect short.
     void open();
     // Closes the connection if it is open; never throws.
     void close() noexcept;

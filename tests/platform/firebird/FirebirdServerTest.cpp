@@ -172,4 +172,22 @@ TEST_F(FirebirdServerTest, ARequestToEndEndsAStatementOnAFrozenServerWithinSecon
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
 }
 
+// The same for the attach: a server that accepts the connection and then hangs.
+TEST_F(FirebirdServerTest, ARequestToEndEndsAnAttachToAFrozenServerWithinSeconds) {
+    testing_support::FreezingForwarder forwarder("127.0.0.1", 3050);
+    forwarder.freezeAfterServerBytes(0);
+    platform::catchTerminationSignals();
+    ::kill(::getpid(), SIGTERM);
+    FirebirdDatabase db;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(db.open({.service = "127.0.0.1/" + std::to_string(forwarder.port()) + ":" +
+                                     service.substr(service.find(':') + 1),
+                          .user = "SYSDBA",
+                          .password = platform::Secret(std::string(sysdba))}),
+                 platform::Interrupted);
+    platform::clearTerminationRequest();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_FALSE(db.isOpen());
+}
+
 }  // namespace

@@ -85,4 +85,20 @@ TEST_F(FrozenServer, ARequestToEndCutsTheFetchShortWithinSeconds) {
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - closing).count(), 5.0);
 }
 
+// A server that accepts the connection and then hangs: a request to end ends the connect
+// within seconds too, instead of after the login time-out.
+TEST(FrozenServerAtConnect, ARequestToEndEndsTheConnectWithinSeconds) {
+    REQUIRE_MARIADB_SERVER();
+    fixtures::FrozenMariaDbBioStar bioStar(1000);
+    bioStar.forwarder().freezeAfterServerBytes(0);
+    platform::catchTerminationSignals();
+    ::kill(::getpid(), SIGTERM);
+    platform::OdbcConnection connection(bioStar.connectionString());
+    const auto start = Clock::now();
+    EXPECT_THROW(connection.open(), platform::Interrupted);
+    platform::clearTerminationRequest();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 5.0);
+    EXPECT_FALSE(connection.isOpen());
+}
+
 }  // namespace
