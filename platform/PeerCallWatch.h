@@ -41,6 +41,9 @@ public:
     PeerCallWatch(const PeerCallWatch&) = delete;
     PeerCallWatch& operator=(const PeerCallWatch&) = delete;
 
+    // The connection's sockets (empty for a watch made with openBefore).
+    const PeerSockets& sockets() const { return sockets_; }
+
     void setNoAnswerLimit(std::chrono::seconds limit);
     std::chrono::seconds noAnswerLimit() const;
 

@@ -262,14 +262,31 @@ void FirebirdDatabase::close() noexcept {
 }
 
 long FirebirdDatabase::watched(const std::function<long()>& call) {
-    const long result = watchedAsIs(call);
-    if (result != 0 && watch_ && watch_->ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
+    if (!watch_) return call();
+    const long result = watch_->watched(call, [this] { cancelOperation(); });
+    if (watch_->ending() == PeerCallWatch::Ending::Answered) return result;
+    // The cancel may have reached the attachment after the call had ended: left raised, it
+    // would hit the next call instead (the detach, which the engine then never finishes).
+    clearRaisedCancel();
+    if (result != 0) throw Interrupted();
     return result;
 }
 
+void FirebirdDatabase::clearRaisedCancel() noexcept {
+    const std::lock_guard<std::mutex> guard(handles_->attachmentGuard);
+    if (handles_->attachment == 0) return;
+    isc_db_handle attachment = handles_->attachment;
+    ISC_STATUS_ARRAY status{};
+    (void)fb_cancel_operation(status, &attachment, fb_cancel_disable);
+    (void)fb_cancel_operation(status, &attachment, fb_cancel_enable);
+}
+
 long FirebirdDatabase::watchedAsIs(const std::function<long()>& call) noexcept {
-    if (!watch_) return call();
-    return watch_->watched(call, [this] { cancelOperation(); });
+    // Ending a transaction or the connection is not cancelled (a cancel raised in the middle
+    // of it can keep the engine busy): only a hung server's sockets are cut. With no sockets
+    // (the embedded engine) there is nothing to watch for.
+    if (!watch_ || watch_->sockets().empty()) return call();
+    return watch_->watched(call, nullptr);
 }
 
 FirebirdDatabase::Handles& FirebirdDatabase::openHandles() {

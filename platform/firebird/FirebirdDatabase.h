@@ -120,6 +120,8 @@ private:
     // The same for the calls that end a transaction or the connection, which run while a
     // run unwinds: cut short like any other, their failure is left to the caller as it is.
     long watchedAsIs(const std::function<long()>& call) noexcept;
+    // Takes back a cancel that is still raised on the attachment.
+    void clearRaisedCancel() noexcept;
 
     std::unique_ptr<Handles> handles_;
     std::unique_ptr<PeerCallWatch> watch_;
