@@ -25,16 +25,45 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 
 AppendFile::AppendFile(std::string path) : path_(std::move(path)) {
     // Appending and creating are two steps, so that an existing file is never touched by
-    // O_CREAT's rights or emptied, even when it cannot be opened for appending.
-    fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // O_CREAT's rights or emptied, even when it cannot be opened for appending. O_NONBLOCK
+    // keeps the open itself from waiting (a FIFO waits for a reader, a device for its line);
+    // what was opened must then be a regular file before a byte is written.
+    constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK;
+    fd_ = openRetrying(path_.c_str(), kAppend);
     if (fd_ < 0 && errno == ENOENT) {
-        fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        fd_ = openRetrying(path_.c_str(), kAppend | O_CREAT | O_EXCL, kNewFileMode);
         if (fd_ < 0 && errno == EEXIST)
-            fd_ = openRetrying(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            fd_ = openRetrying(path_.c_str(), kAppend);
         else
             created_ = fd_ >= 0;
     }
-    if (fd_ < 0) fail("Cannot open file", errno);
+    if (fd_ < 0) {
+        const int error = errno;
+        // A FIFO without a reader refuses a non-blocking open (ENXIO): say what it is instead.
+        if (fileKind(path_) == FileKind::Other) failNotRegular();
+        fail("Cannot open file", error);
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        closeQuietly();
+        fail("Cannot open file", error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        closeQuietly();
+        failNotRegular();
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        closeQuietly();
+        fail("Cannot open file", error);
+    }
+}
+
+void AppendFile::failNotRegular() const {
+    throw FileError("Cannot open file \"" + path_ + "\". It is not a regular file (a FIFO, a device or a socket).",
+                    EINVAL);
 }
 
 AppendFile::~AppendFile() { closeQuietly(); }
@@ -99,13 +128,21 @@ void EmptiedFile::close() noexcept {
 }
 
 void cutFileBack(const std::string& path, std::uint64_t length) {
-    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Never waits in the open (see AppendFile), and cuts only a regular file.
+    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return;
+        if (fileKind(path) == FileKind::Other) {
+            throw FileError("Cannot write file \"" + path + "\". It is not a regular file.", EINVAL);
+        }
         throw FileError("Cannot write file \"" + path + "\". " + std::strerror(errno), errno);
     }
     struct stat info {};
     int result = ::fstat(fd, &info);
+    if (result == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw FileError("Cannot write file \"" + path + "\". It is not a regular file.", EINVAL);
+    }
     if (result == 0 && static_cast<std::uint64_t>(info.st_size) > length) {
         do {
             result = ::ftruncate(fd, static_cast<off_t>(length));

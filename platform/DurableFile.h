@@ -33,7 +33,9 @@ private:
 class AppendFile {
 public:
     // Opens for appending, creating the file when it is missing; an existing file is never
-    // emptied, even when it cannot be opened. Throws FileError ("Cannot open file ...").
+    // emptied, even when it cannot be opened. Never waits: anything but a regular file (a
+    // FIFO, a device, a socket) is refused before a byte is written. Throws FileError
+    // ("Cannot open file ...", "... It is not a regular file ...").
     explicit AppendFile(std::string path);
     // Closes without syncing when close() was not reached.
     ~AppendFile();
@@ -61,6 +63,7 @@ public:
 
 private:
     [[noreturn]] void fail(const char* what, int error) const;
+    [[noreturn]] void failNotRegular() const;
 
     std::string path_;
     int fd_ = -1;

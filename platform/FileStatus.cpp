@@ -63,6 +63,9 @@ std::optional<std::string> writeProblem(const std::string& requestedPath) {
     int error = 0;
     const FileKind kind = fileKind(path, &error);
     if (kind == FileKind::Folder) return systemErrorText(EISDIR);
+    // A FIFO would keep the writer waiting for a reader, a device takes what it is given:
+    // neither keeps what is written.
+    if (kind == FileKind::Other) return std::string("it is not a regular file (a FIFO, a device or a socket)");
     if (kind == FileKind::Unknown) return systemErrorText(error);
     // AT_EACCESS asks with the rights this process writes with; a read-only file system
     // refuses even root.

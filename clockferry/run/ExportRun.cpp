@@ -3,6 +3,7 @@
 #include "clockferry/run/ClockFile.h"
 #include "clockferry/run/ClockLine.h"
 #include "clockferry/run/ExportJournal.h"
+#include "common/BioStarAnswerTimeout.h"
 #include "common/ExitStatus.h"
 #include "common/RunHistory.h"
 #include "common/OpenErrorText.h"
@@ -213,6 +214,7 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
     if (!statement) return refusal;
     if (!checkFilesCanBeWritten(settings)) return common::RunOutcome::NotWritable;
     platform::throwIfTerminationRequested();
+    connection_.setNoAnswerLimit(settings.answerTimeout, common::answerTimeoutSettingText(environment_.settingsPath));
     if (!openConnection()) return common::RunOutcome::BioStarUnreachable;
     EarlyEnd earlyEnd(connection_, host_);
 

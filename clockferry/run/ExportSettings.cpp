@@ -158,6 +158,7 @@ ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string&
     run.lastId = *lastId;
     run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(programFolder));
     run.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
+    run.answerTimeout = common::readAnswerTimeout(ini);
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
     run.employeeColumnName = common::readEmployeeNumberField(ini);
     if (run.eventCodes.empty()) {
@@ -186,6 +187,7 @@ ExportRunSettings readExportRunSettings(const std::string& settingsPath, const s
     ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
     ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);
     ini.writeInteger(kAutoDownloadSection, kDelayKey, run.delaySeconds);
+    common::readAndKeepAnswerTimeout(ini);
     common::readAndKeepEmployeeNumberField(ini);
     return run;
 }

@@ -4,8 +4,10 @@
 // that the export run, the main window and the dialogs share. Every call opens the file,
 // does its part and closes it again. A write that fails throws platform::IniWriteError,
 // which names the file and the reason and ends the action that wrote.
+#include "common/BioStarAnswerTimeout.h"
 #include "common/EmployeeNumberFields.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +43,7 @@ inline constexpr const char* kEventsToProcessKey = "Events to process";
 inline constexpr const char* kDefaultEventsToProcess = "43,44,45,46,47,48,49,55,151";
 
 // "Employee Number Field Name" of [System]: common/EmployeeNumberFields.h.
+// "Answer Timeout" of [BioStar]: common/BioStarAnswerTimeout.h.
 
 // The empty error file each export run leaves in the program folder.
 inline constexpr const char* kErrorFileName = "Error.txt";
@@ -114,7 +117,7 @@ void writeLastId(const std::string& settingsPath, std::uint32_t lastId);
 
 // What the export run reads at its start. The keys are read and written back in the order
 // that leaves the file holding every key the run uses: "Path", "File Name", "Last ID",
-// "Delay" and "Employee Number Field Name" take the value read (the default when missing).
+// "Delay", "Answer Timeout" and "Employee Number Field Name" take the value read (the default when missing).
 // A "Last ID" that is not a whole number within 32 bits, and an "Events to process" that is
 // present but empty, refuse the run with a text naming the setting and its value; a refused
 // "Last ID" is left in the file as it was (nothing is written back).
@@ -127,6 +130,7 @@ struct ExportRunSettings {
     std::int64_t delaySeconds = settings::kDefaultDelaySeconds;
     std::string eventCodes;
     std::string employeeColumnName;
+    std::chrono::seconds answerTimeout{common::kDefaultAnswerTimeoutSeconds};
 };
 ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder);
 // The same values and refusals with nothing written back, for a look that must leave the

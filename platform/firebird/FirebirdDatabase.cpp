@@ -1,6 +1,7 @@
 #include "platform/firebird/FirebirdDatabase.h"
 
 #include "platform/FileStatus.h"
+#include "platform/PeerSockets.h"
 #include "platform/SecretText.h"
 #include "platform/Termination.h"
 #include "platform/firebird/EmbeddedLockFolder.h"
@@ -171,9 +172,19 @@ void FirebirdDatabase::open(const FirebirdLocation& location) {
     useReachableLockFolder();
     ISC_STATUS_ARRAY status{};
     isc_db_handle attachment = 0;
-    if (isc_attach_database(status, 0, location.service.c_str(), &attachment, dpb.size(), dpb.data())) {
+    const std::vector<SocketIdentity> socketsBefore = openSockets();
+    // A server that accepts the connection and then hangs would keep a request to end the
+    // program waiting for the client's connect time-out: the watch cuts the new sockets.
+    PeerCallWatch attaching(socketsBefore);
+    if (attaching.watched(
+            [&] {
+                return isc_attach_database(status, 0, location.service.c_str(), &attachment, dpb.size(), dpb.data());
+            },
+            [] {})) {
+        if (attaching.ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
         throwStatus(status);
     }
+    watch_ = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore));
     {
         const std::lock_guard<std::mutex> guard(handles_->attachmentGuard);
         handles_->attachment = attachment;
@@ -246,7 +257,36 @@ void FirebirdDatabase::close() noexcept {
     }
     ISC_STATUS_ARRAY status{};
     // A detach that fails is a connection that is gone all the same: its handle is let go.
-    (void)isc_detach_database(status, &attachment);
+    (void)watchedAsIs([&] { return isc_detach_database(status, &attachment); });
+    watch_.reset();
+}
+
+long FirebirdDatabase::watched(const std::function<long()>& call) {
+    if (!watch_) return call();
+    const long result = watch_->watched(call, [this] { cancelOperation(); });
+    if (watch_->ending() == PeerCallWatch::Ending::Answered) return result;
+    // The cancel may have reached the attachment after the call had ended: left raised, it
+    // would hit the next call instead (the detach, which the engine then never finishes).
+    clearRaisedCancel();
+    if (result != 0) throw Interrupted();
+    return result;
+}
+
+void FirebirdDatabase::clearRaisedCancel() noexcept {
+    const std::lock_guard<std::mutex> guard(handles_->attachmentGuard);
+    if (handles_->attachment == 0) return;
+    isc_db_handle attachment = handles_->attachment;
+    ISC_STATUS_ARRAY status{};
+    (void)fb_cancel_operation(status, &attachment, fb_cancel_disable);
+    (void)fb_cancel_operation(status, &attachment, fb_cancel_enable);
+}
+
+long FirebirdDatabase::watchedAsIs(const std::function<long()>& call) noexcept {
+    // Ending a transaction or the connection is not cancelled (a cancel raised in the middle
+    // of it can keep the engine busy): only a hung server's sockets are cut. With no sockets
+    // (the embedded engine) there is nothing to watch for.
+    if (!watch_ || watch_->sockets().empty()) return call();
+    return watch_->watched(call, nullptr);
 }
 
 FirebirdDatabase::Handles& FirebirdDatabase::openHandles() {
@@ -260,8 +300,10 @@ void FirebirdDatabase::startTransaction() {
     Handles& handles = openHandles();
     if (handles.transaction != 0) return;
     ISC_STATUS_ARRAY status{};
-    if (isc_start_transaction(status, &handles.transaction, 1, &handles.attachment,
-                              static_cast<int>(sizeof kReadCommittedTpb), kReadCommittedTpb)) {
+    if (watched([&] {
+            return isc_start_transaction(status, &handles.transaction, 1, &handles.attachment,
+                                         static_cast<int>(sizeof kReadCommittedTpb), kReadCommittedTpb);
+        })) {
         handles.transaction = 0;
         throwStatus(status);
     }
@@ -274,7 +316,7 @@ void FirebirdDatabase::commit() {
     if (handles.transaction != 0) {
         ISC_STATUS_ARRAY status{};
         // A commit that fails leaves the transaction open, for the caller to roll back.
-        if (isc_commit_transaction(status, &handles.transaction)) throwStatus(status);
+        if (watched([&] { return isc_commit_transaction(status, &handles.transaction); })) throwStatus(status);
     }
     checkFile();
 }
@@ -283,7 +325,7 @@ void FirebirdDatabase::rollback() {
     Handles& handles = openHandles();
     if (handles.transaction == 0) return;
     ISC_STATUS_ARRAY status{};
-    if (isc_rollback_transaction(status, &handles.transaction)) {
+    if (watchedAsIs([&] { return isc_rollback_transaction(status, &handles.transaction); })) {
         const FirebirdError error = FirebirdStatusError::from(status);
         forgetTransaction();
         throw error;
@@ -293,7 +335,7 @@ void FirebirdDatabase::rollback() {
 void FirebirdDatabase::abandonTransaction() noexcept {
     if (handles_->transaction == 0) return;
     ISC_STATUS_ARRAY status{};
-    if (isc_rollback_transaction(status, &handles_->transaction)) forgetTransaction();
+    if (watchedAsIs([&] { return isc_rollback_transaction(status, &handles_->transaction); })) forgetTransaction();
 }
 
 void FirebirdDatabase::forgetTransaction() noexcept {
@@ -314,7 +356,7 @@ void FirebirdDatabase::withTransaction(const std::function<void()>& work) {
         work();
         Handles& handles = openHandles();
         ISC_STATUS_ARRAY status{};
-        if (isc_commit_transaction(status, &handles.transaction)) throwStatus(status);
+        if (watched([&] { return isc_commit_transaction(status, &handles.transaction); })) throwStatus(status);
     } catch (...) {
         // The work's own failure says more than the rollback's.
         abandonTransaction();
@@ -329,8 +371,10 @@ void FirebirdDatabase::executeDirect(const std::string& sql) {
     withTransaction([&] {
         Handles& handles = openHandles();
         ISC_STATUS_ARRAY status{};
-        if (isc_dsql_execute_immediate(status, &handles.attachment, &handles.transaction, 0, sql.c_str(),
-                                       SQL_DIALECT_V6, nullptr)) {
+        if (watched([&] {
+                return isc_dsql_execute_immediate(status, &handles.attachment, &handles.transaction, 0, sql.c_str(),
+                                                  SQL_DIALECT_V6, nullptr);
+            })) {
             throwStatus(status);
         }
     });
@@ -432,12 +476,14 @@ std::vector<std::vector<std::optional<std::string>>> FirebirdDatabase::queryRows
         }
         ColumnBuffers buffers;
         buffers.bind(columns);
-        if (isc_dsql_execute(status, &handles.transaction, query.get(), SQLDA_VERSION1, nullptr)) {
+        if (watched(
+                [&] { return isc_dsql_execute(status, &handles.transaction, query.get(), SQLDA_VERSION1, nullptr); })) {
             throwStatus(status);
         }
         if (columns.count() == 0) return;
         for (;;) {
-            const ISC_STATUS fetched = isc_dsql_fetch(status, query.get(), SQLDA_VERSION1, columns.get());
+            const ISC_STATUS fetched =
+                watched([&] { return isc_dsql_fetch(status, query.get(), SQLDA_VERSION1, columns.get()); });
             if (fetched == 100) break;
             if (fetched != 0) throwStatus(status);
             std::vector<std::optional<std::string>> values;

@@ -36,6 +36,11 @@
 // A connection that broke (server gone, database shut down) is let go at close(): what
 // cannot be rolled back, freed or detached is forgotten rather than retried, so closing
 // never waits on a server that cannot answer.
+//
+// A statement, a prepare or a commit in progress ends within a few seconds of a request to
+// end the program, also when the server is frozen: it throws platform::Interrupted (see
+// PeerCallWatch.h), and the caller rolls back as for any failure.
+#include "platform/PeerCallWatch.h"
 #include "platform/firebird/FirebirdLocation.h"
 
 #include <functional>
@@ -61,7 +66,8 @@ public:
 
     // Attaches; an open connection is closed first. Throws FirebirdError with Firebird's text,
     // or naming the field (never its value) when a user name, password or character set is
-    // longer than the 255 bytes Firebird can take.
+    // longer than the 255 bytes Firebird can take; platform::Interrupted when a request to end
+    // the program cut a hanging attach short.
     void open(const FirebirdLocation& location);
     // Rolls back an open transaction, frees the statements and detaches; never throws.
     void close() noexcept;
@@ -107,7 +113,18 @@ private:
     // Throws FirebirdError when the watched local file is gone, another file or shorter.
     void checkFile();
 
+    // Runs one client call that may wait for the server (it returns the call's status, 0 when
+    // it succeeded) under watch; a call that failed because it was cut short for a request to
+    // end the program throws Interrupted instead of the client's error.
+    long watched(const std::function<long()>& call);
+    // The same for the calls that end a transaction or the connection, which run while a
+    // run unwinds: cut short like any other, their failure is left to the caller as it is.
+    long watchedAsIs(const std::function<long()>& call) noexcept;
+    // Takes back a cancel that is still raised on the attachment.
+    void clearRaisedCancel() noexcept;
+
     std::unique_ptr<Handles> handles_;
+    std::unique_ptr<PeerCallWatch> watch_;
     struct WatchedFile {
         std::string path;
         unsigned long long device = 0;

@@ -133,8 +133,10 @@ FirebirdStatement::FirebirdStatement(FirebirdDatabase& database, const std::vect
         // Preparing needs a transaction; outside the caller's, a read committed one of its own.
         database.withTransaction([&] {
             State& state = *state_;
-            if (isc_dsql_prepare(status, &handles.transaction, &state.handle, 0, marked.sql.c_str(), SQL_DIALECT_V6,
-                                 state.output.get())) {
+            if (database.watched([&] {
+                    return isc_dsql_prepare(status, &handles.transaction, &state.handle, 0, marked.sql.c_str(),
+                                            SQL_DIALECT_V6, state.output.get());
+                })) {
                 throwStatus(status);
             }
             if (state.output.count() > state.output.capacity()) {
@@ -253,13 +255,18 @@ void FirebirdStatement::execute() {
         ISC_STATUS_ARRAY status{};
         XSQLDA* input = state.markers.empty() ? nullptr : state.input.get();
         if (state.returnsRow) {
-            if (isc_dsql_execute2(status, &handles.transaction, &state.handle, SQLDA_VERSION1, input,
-                                  state.output.get())) {
+            if (database_->watched([&] {
+                    return isc_dsql_execute2(status, &handles.transaction, &state.handle, SQLDA_VERSION1, input,
+                                             state.output.get());
+                })) {
                 throwStatus(status);
             }
             return;
         }
-        if (isc_dsql_execute(status, &handles.transaction, &state.handle, SQLDA_VERSION1, input)) throwStatus(status);
+        if (database_->watched(
+                [&] { return isc_dsql_execute(status, &handles.transaction, &state.handle, SQLDA_VERSION1, input); })) {
+            throwStatus(status);
+        }
         if (state.opensCursor && isc_dsql_free_statement(status, &state.handle, DSQL_close)) throwStatus(status);
     });
 }

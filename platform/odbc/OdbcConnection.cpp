@@ -1,6 +1,8 @@
 #include "platform/odbc/OdbcConnection.h"
 
 #include "platform/AsciiText.h"
+#include "platform/PeerSockets.h"
+#include "platform/Termination.h"
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcNative.h"
@@ -68,11 +70,15 @@ bool usesSqliteDriver(SQLHENV environment, const std::string& connectionString) 
 
 OdbcConnection::Native::~Native() {
     if (!connected) return;
-    if (!SQL_SUCCEEDED(SQLDisconnect(connection.get()))) {
+    // A driver may wait for the server's answer to its goodbye: on a frozen server, the
+    // watch cuts that short too (there is no statement to cancel, so the sockets go).
+    const auto disconnect = [this] { return SQLDisconnect(connection.get()); };
+    const auto noCancel = [] {};
+    if (!SQL_SUCCEEDED(watch->watched(disconnect, noCancel))) {
         // A transaction left open keeps the driver from letting go; nothing is written
         // through this connection, so rolling back loses nothing.
-        SQLEndTran(SQL_HANDLE_DBC, connection.get(), SQL_ROLLBACK);
-        SQLDisconnect(connection.get());
+        watch->watched([this] { return SQLEndTran(SQL_HANDLE_DBC, connection.get(), SQL_ROLLBACK); }, noCancel);
+        watch->watched(disconnect, noCancel);
     }
 }
 
@@ -102,13 +108,25 @@ void OdbcConnection::open() {
 
     const bool sqlite = usesSqliteDriver(native->environment.get(), connectionString_);
     std::string text = sqlite ? withSqliteDriverOptions(connectionString_) : connectionString_;
-    const SQLRETURN rc = SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                          SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const std::vector<SocketIdentity> socketsBefore = openSockets();
+    // A server that accepts the connection and then hangs would keep a request to end the
+    // program waiting for the login time-out; there is no statement to cancel yet, so the
+    // watch cuts the new sockets.
+    PeerCallWatch connecting(socketsBefore);
+    const SQLRETURN rc = connecting.watched(
+        [&] {
+            return SQLDriverConnect(native->connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        },
+        [] {});
+    if (!SQL_SUCCEEDED(rc) && connecting.ending() == PeerCallWatch::Ending::Terminated) throw Interrupted();
     if (!SQL_SUCCEEDED(rc)) {
         OdbcError failure = odbcErrorOf(native->connection, "The ODBC driver could not connect and gave no reason.");
         if (!sqlite) throw failure;
         throw OdbcError(explainSqliteConnectFailure(connectionString_, failure.what()), failure.diagnostics());
     }
+    // Made before the connection counts as made: the goodbye in ~Native goes through it.
+    native->watch = std::make_unique<PeerCallWatch>(PeerSockets::openedSince(socketsBefore), noAnswerLimit_);
     native->connected = true;
     native->valuesInText = sqlite;
     native_ = std::move(native);
@@ -117,6 +135,18 @@ void OdbcConnection::open() {
 void OdbcConnection::close() noexcept { native_.reset(); }
 
 bool OdbcConnection::isOpen() const { return native_ != nullptr; }
+
+void OdbcConnection::setNoAnswerLimit(std::chrono::seconds limit, std::string whereSet) {
+    noAnswerLimit_ = limit;
+    noAnswerSetting_ = std::move(whereSet);
+    if (native_) native_->watch->setNoAnswerLimit(limit);
+}
+
+std::string OdbcConnection::noAnswerMessage() const {
+    std::string message = "BioStar did not answer within " + std::to_string(noAnswerLimit_.count()) + " seconds";
+    if (!noAnswerSetting_.empty()) message += " (the time is set by " + noAnswerSetting_ + ")";
+    return message + ".";
+}
 
 OdbcConnection::Native& OdbcConnection::native() {
     if (!native_) throw std::logic_error("The BioStar connection is not open.");

@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 
+#include "platform/PeerCallWatch.h"
 #include "platform/Termination.h"
 #include "platform/odbc/NamedParameters.h"
 #include "platform/odbc/OdbcError.h"
@@ -117,8 +118,35 @@ std::vector<FetchColumn> describeColumns(const OdbcHandle& statement) {
     return columns;
 }
 
-void execute(const OdbcHandle& statement) {
-    const SQLRETURN rc = SQLExecute(statement.get());
+// Runs one call to the driver that may wait for the server, under the connection's watch:
+// a call that failed because it was cut short for a request to end the program throws
+// Interrupted, one given up for want of an answer throws OdbcError saying so, whatever the
+// driver made of it.
+template <class Call>
+SQLRETURN watched(const OdbcConnection& connection, PeerCallWatch& watch, const OdbcHandle& statement, Call&& call) {
+    const SQLRETURN rc = watch.watched(std::forward<Call>(call), [&statement] { SQLCancel(statement.get()); });
+    // A call that got its answer before the cancel reached it stands.
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return rc;
+    switch (watch.ending()) {
+        case PeerCallWatch::Ending::Answered: return rc;
+        case PeerCallWatch::Ending::Terminated: throw Interrupted();
+        case PeerCallWatch::Ending::NoAnswer: throw OdbcError(connection.noAnswerMessage());
+    }
+    return rc;
+}
+
+// The connection and its watch, for the calls that may wait for the server.
+struct Watched {
+    const OdbcConnection& connection;
+    PeerCallWatch& watch;
+    template <class Call>
+    SQLRETURN operator()(const OdbcHandle& statement, Call&& call) const {
+        return watched(connection, watch, statement, std::forward<Call>(call));
+    }
+};
+
+void execute(const Watched& watch, const OdbcHandle& statement) {
+    const SQLRETURN rc = watch(statement, [&] { return SQLExecute(statement.get()); });
     // A statement that touches no row reports no data; it ran all the same.
     if (rc == SQL_NO_DATA) return;
     odbcCheck(rc, statement, "to run the statement");
@@ -146,16 +174,18 @@ std::int64_t parseInteger(std::string_view text, bool allowFraction) {
 
 // Reads one value of the current row with SQLGetData, in pieces until the driver has given
 // all of it.
-void readInPieces(const OdbcHandle& statement, SQLUSMALLINT number, FetchColumn& column, std::vector<char>& piece,
-                  SpoolCell& cell) {
+void readInPieces(const Watched& watch, const OdbcHandle& statement, SQLUSMALLINT number, FetchColumn& column,
+                  std::vector<char>& piece, SpoolCell& cell) {
     cell.null = false;
     cell.integer = 0;
     cell.bytes = {};
     if (column.kind == ColumnKind::Integer) {
         SQLBIGINT value = 0;
         SQLLEN indicator = 0;
-        odbcCheck(SQLGetData(statement.get(), number, SQL_C_SBIGINT, &value, sizeof value, &indicator), statement,
-                  "to read a value");
+        odbcCheck(
+            watch(statement,
+                  [&] { return SQLGetData(statement.get(), number, SQL_C_SBIGINT, &value, sizeof value, &indicator); }),
+            statement, "to read a value");
         cell.null = indicator == SQL_NULL_DATA;
         cell.integer = cell.null ? 0 : value;
         return;
@@ -165,7 +195,9 @@ void readInPieces(const OdbcHandle& statement, SQLUSMALLINT number, FetchColumn&
     SQLLEN size = kFirstPiece;
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement.get(), number, column.cType, piece.data(), size, &indicator);
+        const SQLRETURN rc = watch(statement, [&] {
+            return SQLGetData(statement.get(), number, column.cType, piece.data(), size, &indicator);
+        });
         if (rc == SQL_NO_DATA) break;
         odbcCheck(rc, statement, "to read a long value");
         if (indicator == SQL_NULL_DATA) {
@@ -193,7 +225,8 @@ void setAttribute(const OdbcHandle& statement, SQLINTEGER attribute, SQLPOINTER 
 
 // Fetches every row of the executed statement into the spool. Returns the index of a bound
 // column whose value did not fit its buffer (the rows are then incomplete), or -1.
-int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, ResultSpool& spool) {
+int fetchRows(const Watched& watch, const OdbcHandle& statement, std::vector<FetchColumn>& columns,
+              ResultSpool& spool) {
     // Columns from the first long one on are read with SQLGetData, which every driver allows
     // after the bound columns, in column order, one row at a time.
     std::size_t firstLong = columns.size();
@@ -261,7 +294,7 @@ int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, Re
         throwIfTerminationRequested();
         fetched = kNotSaid;
         std::fill(status.begin(), status.end(), static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
-        const SQLRETURN rc = SQLFetch(statement.get());
+        const SQLRETURN rc = watch(statement, [&] { return SQLFetch(statement.get()); });
         if (rc == SQL_NO_DATA) return -1;
         odbcCheck(rc, statement, "to fetch rows");
         if (fetched == kNotSaid) {
@@ -289,7 +322,7 @@ int fetchRows(const OdbcHandle& statement, std::vector<FetchColumn>& columns, Re
                                               static_cast<std::size_t>(indicator));
             }
             for (std::size_t i = firstLong; i < columns.size(); ++i) {
-                readInPieces(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i], piece, cells[i]);
+                readInPieces(watch, statement, static_cast<SQLUSMALLINT>(i + 1), columns[i], piece, cells[i]);
             }
             spool.append(cells.data());
         }
@@ -340,17 +373,21 @@ void OdbcQuery::open() {
     });
 
     OdbcHandle statement(SQL_HANDLE_STMT, native.connection.get());
+    const Watched watch{connection_, *native.watch};
     std::string text = statementText.text;
-    odbcCheck(
-        SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
-        statement, "to prepare the statement");
+    odbcCheck(watch(statement,
+                    [&] {
+                        return SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                          static_cast<SQLINTEGER>(text.size()));
+                    }),
+              statement, "to prepare the statement");
     std::vector<SQLLEN> valueLengths(values.size(), 0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         odbcCheck(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT,
                                    SQL_BIGINT, 0, 0, &values[i], sizeof(SQLBIGINT), &valueLengths[i]),
                   statement, "to bind a parameter");
     }
-    execute(statement);
+    execute(watch, statement);
 
     std::vector<FetchColumn> columns = describeColumns(statement);
     std::vector<SpoolKind> kinds;
@@ -360,14 +397,14 @@ void OdbcQuery::open() {
     std::unique_ptr<ResultSpool> spool;
     for (;;) {
         spool = std::make_unique<ResultSpool>(kinds, memoryBound_);
-        const int tooLong = columns.empty() ? -1 : fetchRows(statement, columns, *spool);
+        const int tooLong = columns.empty() ? -1 : fetchRows(watch, statement, columns, *spool);
         if (tooLong < 0) break;
         // A value longer than its column's declared size (SQLite does not hold texts to it):
         // that column is read in pieces from now on, and the statement runs again, so that
         // the rows kept all come from one run of it.
         columns[static_cast<std::size_t>(tooLong)].isLong = true;
         odbcCheck(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "to close the cursor");
-        execute(statement);
+        execute(watch, statement);
     }
     spool->finish();
     // The statement is done with: the rows are all in the spool.

@@ -1,5 +1,6 @@
 #include "rostermill/run/ImportRun.h"
 
+#include "common/BioStarAnswerTimeout.h"
 #include "common/OpenErrorText.h"
 #include "common/RunHistory.h"
 #include "platform/LocalTime.h"
@@ -171,6 +172,8 @@ common::RunOutcome ImportRun::importOnce() {
     const ImportSettings settings = readSettings();
     const std::optional<common::EmployeeColumn> column = checkSettings(settings);
     if (!column) return common::RunOutcome::BadSettings;
+    bioStarConnection_.setNoAnswerLimit(settings.answerTimeout,
+                                        common::answerTimeoutSettingText(environment_.settingsPath));
     if (auto early = openConnections()) return *early;
     platform::stopPoint("import-databases-open");
     openUserQuery(*column);

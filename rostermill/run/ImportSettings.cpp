@@ -20,6 +20,7 @@ ImportSettings readImportSettings(const std::string& iniPath) {
     ImportSettings settings;
     settings.departmentList = readDepartmentList(iniPath);
     settings.employeeNumberField = common::readAndKeepEmployeeNumberField(file);
+    settings.answerTimeout = common::readAndKeepAnswerTimeout(file);
     return settings;
 }
 

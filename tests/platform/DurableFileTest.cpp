@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <string>
@@ -65,6 +70,88 @@ TEST(AppendFile, AFileThatCannotBeOpenedNamesItselfAndTheReason) {
         EXPECT_NE(e.systemError(), 0);
     }
 }
+
+// What may stand at a clock file's path that is no regular file. Each is refused at once,
+// named, and left without a byte; none may keep the open waiting (a FIFO without a reader
+// would, for ever).
+struct NotAFile {
+    const char* name;
+    // Makes it at path; returns a descriptor to close afterwards (a reader, a listener), or -1.
+    int (*make)(const std::string& path);
+};
+
+int makeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0 ? -1 : -2; }
+
+int makeFifoWithReader(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0644) != 0) return -2;
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+int makeDevice(const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0 ? -1 : -2; }
+
+int makeSocket(const std::string& path) {
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -2;
+    ::listen(listener, 1);
+    return listener;
+}
+
+class NotARegularFile : public ::testing::TestWithParam<NotAFile> {
+protected:
+    void SetUp() override {
+        path_ = dir_.file("Clocks.dat");
+        held_ = GetParam().make(path_);
+        ASSERT_NE(held_, -2) << "cannot make the " << GetParam().name;
+    }
+    void TearDown() override {
+        if (held_ >= 0) ::close(held_);
+    }
+    // What a reader on the other side of a FIFO got.
+    std::string readerGot() const {
+        if (held_ < 0) return {};
+        char bytes[64];
+        const ssize_t n = ::read(held_, bytes, sizeof bytes);
+        return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+    }
+
+    TempDir dir_;
+    std::string path_;
+    int held_ = -1;
+};
+
+TEST_P(NotARegularFile, IsRefusedForAppendingNamedAndNeverWaitedFor) {
+    try {
+        AppendFile file(path_);
+        file.write("line\r\n");
+        FAIL() << "opened and written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + path_ + "\". It is not a regular file (a FIFO, a device or a socket).");
+    }
+    EXPECT_EQ(readerGot(), "");
+}
+
+TEST_P(NotARegularFile, IsNotCutBackAndNotWaitedFor) {
+    try {
+        platform::cutFileBack(path_, 0);
+        FAIL() << "cut back";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + path_ + "\". It is not a regular file.");
+    }
+}
+
+TEST_P(NotARegularFile, IsAWriteProblemBeforeAnythingIsOpened) {
+    EXPECT_EQ(platform::writeProblem(path_), "it is not a regular file (a FIFO, a device or a socket)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
+                         ::testing::Values(NotAFile{"FifoWithoutReader", makeFifo},
+                                           NotAFile{"FifoWithReader", makeFifoWithReader},
+                                           NotAFile{"Device", makeDevice}, NotAFile{"Socket", makeSocket}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 int openReadOnlyFile(void* argument) {
     const std::string& path = *static_cast<const std::string*>(argument);

@@ -5,6 +5,7 @@
 #include "platform/odbc/OdbcError.h"
 #include "tests/clockferry/run/ScriptedExportHost.h"
 #include "tests/fixtures/BioStarFixture.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Waiting.h"
 
@@ -115,9 +116,10 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
                                          "00000055 01/01/2010 12:01:01 O 0000000017" + kLineEnd);
     EXPECT_EQ(storedLastId(), 1005);
     EXPECT_EQ(iniEntries(iniPath()),
-              (std::vector<std::string>{"Auto Download/Delay=3600", "Data File/File Name=" + dir.file("BIOSTAR.MDF"),
-                                        "Data File/Last ID=1005", "Output File/Path=" + clockPath(), "Readers/17=BOTH",
-                                        "Readers/542=OUT", "System/Employee Number Field Name=sFieldValue1"}));
+              (std::vector<std::string>{"Auto Download/Delay=3600", "BioStar/Answer Timeout=120",
+                                        "Data File/File Name=" + dir.file("BIOSTAR.MDF"), "Data File/Last ID=1005",
+                                        "Output File/Path=" + clockPath(), "Readers/17=BOTH", "Readers/542=OUT",
+                                        "System/Employee Number Field Name=sFieldValue1"}));
     ASSERT_TRUE(fileExists(dir.file("Error.txt")));
     EXPECT_EQ(readFile(dir.file("Error.txt")), "");
     ASSERT_TRUE(waitForFile(dir.file("args.txt"), std::chrono::seconds(10)));
@@ -440,16 +442,34 @@ TEST_F(ExportRunTest, AClockFileThatCannotBeWrittenIsRefusedBeforeTheQuery) {
 }
 
 TEST_F(ExportRunTest, AWriteThatFailsUndoesTheRunAndKeepsLastId) {
-    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=/dev/full\r\n[Data File]\r\nLast ID=1000\r\n");
+    // The clock file may not grow past its length now: the first line's write fails.
+    const std::string before(4000, 'x');
+    writeFile(clockPath(), before);
+    writeFile(iniPath(),
+              "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=" + clockPath() + "\r\n[Data File]\r\nLast ID=1000\r\n");
     db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    testing_support::FileGrowthLimit limit(before.size());
     EXPECT_EQ(runExport(), common::RunOutcome::NotWritable);
+    limit.lift();
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0], "Error writing file \"/dev/full\". No space left on device. Nothing was exported.");
+    EXPECT_EQ(host.errors[0], "Error writing file \"" + clockPath() + "\". File too large. Nothing was exported.");
+    EXPECT_EQ(readFile(clockPath()), before);
     EXPECT_EQ(storedLastId(), 1000);
     EXPECT_FALSE(fileExists(journalPathFor(iniPath())));
     EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
     EXPECT_FALSE(host.closeButtonShown);
+}
+
+TEST_F(ExportRunTest, AClockFileThatIsADeviceIsRefusedBeforeTheQuery) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Output File]\r\nPath=/dev/full\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    EXPECT_EQ(runExport(), common::RunOutcome::NotWritable);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write file \"/dev/full\": it is not a regular file (a "
+                                                    "FIFO, a device or a socket). Nothing was exported."});
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(host.convertStates.empty());
 }
 
 TEST_F(ExportRunTest, AQueryTheDatabaseRefusesEndsTheRunWithItsMessage) {
@@ -469,10 +489,10 @@ TEST_F(ExportRunTest, NoReaderShowsTheErrorAndTheReaderSetupAfterWritingTheKeysB
     EXPECT_EQ(host.readerSetups, 1);
     EXPECT_FALSE(connection.isOpen());
     EXPECT_FALSE(fileExists(clockPath()));
-    EXPECT_EQ(iniEntries(iniPath()),
-              (std::vector<std::string>{"Auto Download/Delay=3600", "Data File/File Name=" + dir.file("BIOSTAR.MDF"),
-                                        "Data File/Last ID=0", "Output File/Path=" + clockPath(),
-                                        "System/Employee Number Field Name=sFieldValue1"}));
+    EXPECT_EQ(iniEntries(iniPath()), (std::vector<std::string>{"Auto Download/Delay=3600", "BioStar/Answer Timeout=120",
+                                                               "Data File/File Name=" + dir.file("BIOSTAR.MDF"),
+                                                               "Data File/Last ID=0", "Output File/Path=" + clockPath(),
+                                                               "System/Employee Number Field Name=sFieldValue1"}));
 }
 
 TEST_F(ExportRunTest, ARunStartedFromItsOwnEventPumpingIsRefused) {

@@ -365,6 +365,21 @@ TEST_F(FirebirdDatabaseTest, CancelFromAnotherThreadEndsAWaitingStatement) {
     testing_support::expectCancelled(db, testing_support::cancelAWaitingUpdate(db, holder, watcher));
 }
 
+// A request to end the program does the same by itself, and the caller sees an early end.
+TEST_F(FirebirdDatabaseTest, ARequestToEndEndsAWaitingStatementWithinSeconds) {
+    platform::catchTerminationSignals();
+    FirebirdDatabase holder;
+    holder.open({.service = path, .user = "SYSDBA"});
+    FirebirdDatabase watcher;
+    watcher.open({.service = path, .user = "SYSDBA"});
+    const auto ending = testing_support::interruptAWaitingUpdate(db, holder, watcher);
+    platform::clearTerminationRequest();
+    EXPECT_TRUE(ending.interrupted) << ending.failure;
+    EXPECT_LT(ending.secondsAfterRequest, 5.0);
+    db.rollback();
+    EXPECT_EQ(db.queryText("SELECT DESCRIPTION FROM DEPARTMENTS WHERE CODE = 'LOCK'"), "");
+}
+
 TEST_F(FirebirdDatabaseTest, PreparingAgainstAMissingColumnFailsWithFirebirdsText) {
     try {
         FirebirdStatement update(db, {"UPDATE EMP SET NOSUCH = :X WHERE EMP_NO = :EMP_NO"},

@@ -1,19 +1,23 @@
 // The attendance database layer against the loopback Firebird server (scripts/firebird-server
 // start): passwords carried byte for byte, and a cancel that crosses the wire.
+#include "platform/Termination.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "tests/fixtures/HourwiseFixture.h"
 #include "tests/platform/firebird/LockWaitCancel.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/FreezingForwarder.h"
 #include "tests/support/RequiredServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <random>
@@ -131,6 +135,59 @@ TEST_F(FirebirdServerTest, CancelFromAnotherThreadEndsAWaitingStatement) {
     FirebirdDatabase watcher;
     watcher.open(location("SYSDBA", sysdba));
     testing_support::expectCancelled(db, testing_support::cancelAWaitingUpdate(db, asSysdba(), watcher));
+}
+
+// A request to end the program ends a statement that waits for a row lock: the watch
+// cancels it, and the caller sees an early end, not a database failure.
+TEST_F(FirebirdServerTest, ARequestToEndEndsAWaitingStatementWithinSeconds) {
+    platform::catchTerminationSignals();
+    FirebirdDatabase db;
+    db.open(location("SYSDBA", sysdba));
+    FirebirdDatabase watcher;
+    watcher.open(location("SYSDBA", sysdba));
+    const auto ending = testing_support::interruptAWaitingUpdate(db, asSysdba(), watcher);
+    platform::clearTerminationRequest();
+    EXPECT_TRUE(ending.interrupted) << ending.failure;
+    EXPECT_LT(ending.secondsAfterRequest, 5.0);
+}
+
+// A server that hangs answers neither the statement nor the cancel, which travels on the
+// same connection: the connection is cut, and the statement ends as an early end within
+// seconds; closing does not wait for the server either.
+TEST_F(FirebirdServerTest, ARequestToEndEndsAStatementOnAFrozenServerWithinSeconds) {
+    testing_support::FreezingForwarder forwarder("127.0.0.1", 3050);
+    FirebirdDatabase db;
+    db.open({.service = "127.0.0.1/" + std::to_string(forwarder.port()) + ":" + service.substr(service.find(':') + 1),
+             .user = "SYSDBA",
+             .password = platform::Secret(std::string(sysdba))});
+    db.startTransaction();
+    forwarder.freezeAfterServerBytes(0);
+    platform::catchTerminationSignals();
+    // Asked before the statement is sent: it reaches a server that no longer answers.
+    ::kill(::getpid(), SIGTERM);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(db.executeDirect("UPDATE DEPARTMENTS SET DESCRIPTION = 'X'"), platform::Interrupted);
+    db.close();
+    platform::clearTerminationRequest();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
+// The same for the attach: a server that accepts the connection and then hangs.
+TEST_F(FirebirdServerTest, ARequestToEndEndsAnAttachToAFrozenServerWithinSeconds) {
+    testing_support::FreezingForwarder forwarder("127.0.0.1", 3050);
+    forwarder.freezeAfterServerBytes(0);
+    platform::catchTerminationSignals();
+    ::kill(::getpid(), SIGTERM);
+    FirebirdDatabase db;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(db.open({.service = "127.0.0.1/" + std::to_string(forwarder.port()) + ":" +
+                                     service.substr(service.find(':') + 1),
+                          .user = "SYSDBA",
+                          .password = platform::Secret(std::string(sysdba))}),
+                 platform::Interrupted);
+    platform::clearTerminationRequest();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_FALSE(db.isOpen());
 }
 
 }  // namespace
