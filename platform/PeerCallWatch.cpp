@@ -33,7 +33,7 @@ PeerCallWatch::PeerCallWatch(PeerSockets sockets, std::chrono::seconds noAnswerL
     : sockets_(std::move(sockets)), noAnswerLimit_(noAnswerLimit) {}
 
 PeerCallWatch::PeerCallWatch(std::vector<SocketIdentity> openBefore)
-    : noAnswerLimit_(0), openBefore_(std::move(openBefore)) {}
+    : openBefore_(std::move(openBefore)), noAnswerLimit_(0) {}
 
 PeerSockets PeerCallWatch::currentSockets() const {
     return openBefore_ ? PeerSockets::openedSince(*openBefore_) : sockets_;

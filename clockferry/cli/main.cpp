@@ -4,6 +4,7 @@
 #include "clockferry/cli/SetConnectionCommand.h"
 #include "clockferry/cli/SetLastIdCommand.h"
 #include "clockferry/cli/ShowSettingsCommand.h"
+#include "clockferry/cli/StatusCommand.h"
 #include "clockferry/run/ProgramInfo.h"
 #include "common/CommandLine.h"
 #include "platform/ProcessGuards.h"
@@ -93,10 +94,16 @@ int main(int argc, char** argv) {
         "show-settings",
         "List every setting an export reads and where it came from, passwords masked; change nothing.");
 
-    if (auto status =
+    bool json = false;
+    auto* status = app.add_subcommand(
+        "status", "Show \"Last ID\", an export in progress (its holder) and the last runs; change nothing.");
+    status->add_flag("--json", json, "One JSON object instead of lines");
+
+    if (auto refused =
             common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), common::StatusListFor::Clockferry))
-        return *status;
+        return *refused;
     const common::ProgramEnvironment environment = common::commandEnvironment("Clockferry");
+    if (status->parsed()) return clockferry::showExportStatus(environment, json);
     if (showSettings->parsed()) return clockferry::showSettings(environment);
     if (setConnection->parsed()) {
         if (!setConnection->remaining().empty()) return refuseUnexpectedSecret(*setConnection);

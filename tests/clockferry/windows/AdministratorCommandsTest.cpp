@@ -257,4 +257,31 @@ TEST(ShowSettings, ListsEachSettingWithItsSourceAndChangesNothing) {
     EXPECT_EQ(readFile(*common::connectionStringKeyFile(deployment.registryRoot())), registryBefore);
 }
 
+// `status` after a run that was interrupted (killed with its journal prepared) and while
+// another export holds the lock: what is left and who holds it, seen without taking the lock.
+TEST(Status, TellsTheLastRunsAnUnfinishedExportAndTheHolder) {
+    ClockferryDeployment deployment(3);
+    deployment.runCommand({"export"});
+    leaveAnUnfinishedExport(deployment);
+    auto end = deployment.runCommand({"status"});
+    EXPECT_EQ(end.exitCode, 0) << end.standardError;
+    EXPECT_NE(end.standardOutput.find("Last ID: 1003\n"), std::string::npos) << end.standardOutput;
+    EXPECT_NE(end.standardOutput.find("Unfinished export: yes"), std::string::npos) << end.standardOutput;
+    EXPECT_NE(end.standardOutput.find("Run in progress: none\n"), std::string::npos) << end.standardOutput;
+    EXPECT_NE(end.standardOutput.find("AUTO  exit status 0"), std::string::npos) << end.standardOutput;
+    EXPECT_NE(end.standardOutput.find("    Clockferry AUTO: new clockings; rows read 3; lines exported 3; "),
+              std::string::npos)
+        << end.standardOutput;
+
+    holdTheExportLock(deployment);
+    end = deployment.runCommand({"status", "--json"});
+    EXPECT_EQ(end.exitCode, 0) << end.standardError;
+    EXPECT_NE(end.standardOutput.find("\"last_id\": \"1003\", "), std::string::npos) << end.standardOutput;
+    EXPECT_NE(end.standardOutput.find("\"run_in_progress\": \"Clockferry, process "), std::string::npos)
+        << end.standardOutput;
+    EXPECT_NE(end.standardOutput.find("\"exit_status\": 0, "), std::string::npos) << end.standardOutput;
+    // Looking took nothing: the journal is still there for the next run to settle.
+    EXPECT_TRUE(fileExists(clockferry::journalPathFor(deployment.settingsPath())));
+}
+
 }  // namespace
