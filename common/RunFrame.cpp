@@ -29,7 +29,6 @@ private:
     bool& flag_;
 };
 
-
 }  // namespace
 
 const char* outcomeName(RunOutcome outcome) {

@@ -114,8 +114,8 @@ bool parseRunRecord(const std::string& text, RunRecord& record) {
             } else if (key == "outcome") {
                 parsed.outcome = value;
             } else if (key == "status") {
-                haveStatus = std::from_chars(value.data(), value.data() + value.size(), parsed.exitStatus).ec ==
-                             std::errc();
+                haveStatus =
+                    std::from_chars(value.data(), value.data() + value.size(), parsed.exitStatus).ec == std::errc();
             } else if (key == "seconds") {
                 parsed.seconds = std::strtod(value.c_str(), nullptr);
             } else if (key == "line") {
@@ -130,8 +130,7 @@ bool parseRunRecord(const std::string& text, RunRecord& record) {
 }
 
 void appendRunRecord(const std::string& historyPath, const RunRecord& record) {
-    Descriptor file(::open(historyPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                           platform::kNewFileMode));
+    Descriptor file(::open(historyPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, platform::kNewFileMode));
     if (file.get() < 0) cannotWrite(historyPath, errno);
     // Runs of both programs, windows and commands, may end at the same moment; the lock
     // orders them. (Not O_APPEND: Linux would append the trimmed tail too.)
@@ -160,9 +159,8 @@ std::string localTimeText(const platform::LocalDateTime& time) {
 void recordRefusedStart(const std::string& settingsPath, const char* program, RunMode mode, RunOutcome outcome,
                         const std::string& line) {
     try {
-        appendRunRecord(runHistoryPathFor(settingsPath),
-                        {localTimeText(platform::localNow()), runModeWord(mode), outcomeName(outcome),
-                         exitStatusFor(outcome), 0.0, line});
+        appendRunRecord(runHistoryPathFor(settingsPath), {localTimeText(platform::localNow()), runModeWord(mode),
+                                                          outcomeName(outcome), exitStatusFor(outcome), 0.0, line});
     } catch (const std::exception& e) {
         platform::logLine(program, platform::LogLevel::Notice, e.what());
     }

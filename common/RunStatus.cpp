@@ -39,9 +39,10 @@ std::string statusText(const RunStatus& status) {
     for (const StatusFact& fact : status.facts) {
         text += fact.label + ": " + platform::escapeControlCharacters(fact.value) + "\n";
     }
-    text += "Run in progress: " +
-            (status.runInProgress.empty() ? std::string("none") : platform::escapeControlCharacters(status.runInProgress)) +
-            "\n";
+    text +=
+        "Run in progress: " +
+        (status.runInProgress.empty() ? std::string("none") : platform::escapeControlCharacters(status.runInProgress)) +
+        "\n";
     if (status.lastRuns.empty()) {
         text += "Last runs: none recorded in \"" + status.historyPath + "\"\n";
         return text;

@@ -23,7 +23,7 @@ struct StatusFact {
 
 struct RunStatus {
     std::vector<StatusFact> facts;  // in order
-    std::string runInProgress;                                // its holder; empty when none
+    std::string runInProgress;      // its holder; empty when none
     std::string historyPath;
     std::vector<RunRecord> lastRuns;  // oldest first
 };

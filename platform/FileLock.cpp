@@ -73,7 +73,8 @@ bool lockListed(dev_t device, ino_t inode) {
         return std::string(major_);
     }();
     for (std::size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
-        if (at >= majorText.size() && text.compare(at - majorText.size(), majorText.size(), majorText) == 0) return true;
+        if (at >= majorText.size() && text.compare(at - majorText.size(), majorText.size(), majorText) == 0)
+            return true;
     }
     return false;
 }

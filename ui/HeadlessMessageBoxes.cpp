@@ -29,5 +29,4 @@ bool runsWithoutDisplay() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-
 }  // namespace ui

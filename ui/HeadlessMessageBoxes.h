@@ -26,5 +26,4 @@ private:
 // platform, as set for a scheduled run). Call it once QApplication exists.
 bool runsWithoutDisplay();
 
-
 }  // namespace ui

@@ -14,12 +14,12 @@
 //
 // The window takes its environment in its constructor and offers terminationRequested(),
 // exitStatus() and the signal closed().
-#include "common/ProgramEnvironment.h"
-#include "platform/ProcessGuards.h"
-#include "platform/Termination.h"
 #include "common/ExitStatus.h"
+#include "common/ProgramEnvironment.h"
 #include "common/RunMode.h"
 #include "platform/AsciiText.h"
+#include "platform/ProcessGuards.h"
+#include "platform/Termination.h"
 #include "ui/DisplayProbe.h"
 #include "ui/HeadlessMessageBoxes.h"
 #include "ui/MessageBoxes.h"
@@ -27,8 +27,8 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>

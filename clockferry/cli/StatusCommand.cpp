@@ -23,13 +23,14 @@ int showExportStatus(const common::ProgramEnvironment& environment, bool json) {
     const platform::IniFile ini(environment.settingsPath);
     common::RunStatus status;
     status.facts.push_back({"Settings", "settings", environment.settingsPath});
-    status.facts.push_back({"Last ID", "last_id",
-                            ini.readString(settings::kDataFileSection, settings::kLastIdKey, "0 (not set)")});
+    status.facts.push_back(
+        {"Last ID", "last_id", ini.readString(settings::kDataFileSection, settings::kLastIdKey, "0 (not set)")});
     status.facts.push_back({"Clock file", "clock_file",
                             ini.readString(settings::kOutputFileSection, settings::kPathKey,
                                            settings::defaultClockFilePath(environment.programFolder))});
     // A journal with no run holding the lock is an export that stopped; the next run settles it.
-    const bool journalLeft = platform::fileKind(journalPathFor(environment.settingsPath)) != platform::FileKind::Missing;
+    const bool journalLeft =
+        platform::fileKind(journalPathFor(environment.settingsPath)) != platform::FileKind::Missing;
     const auto holder = platform::FileLock::currentHolder(runLockPathFor(environment.settingsPath));
     if (holder) status.runInProgress = *holder;
     status.facts.push_back({"Unfinished export", "unfinished_export",

@@ -85,8 +85,7 @@ void writeJournal(const std::string& settingsPath, const ExportJournal& journal)
     platform::writeFileAtomically(journalPathFor(settingsPath), journalText(journal));
 }
 
-[[noreturn]] void refuseToTouch(const std::string& settingsPath, const ExportJournal& journal,
-                                const std::string& why) {
+[[noreturn]] void refuseToTouch(const std::string& settingsPath, const ExportJournal& journal, const std::string& why) {
     throw std::runtime_error("The unfinished export recorded in \"" + journalPathFor(settingsPath) +
                              "\" names the clock file \"" + journal.clockFilePath + "\", " + why +
                              ". Nothing was changed. Check that clock file for lines of an export that did not "
@@ -104,9 +103,11 @@ std::string configuredClockFilePath(const std::string& settingsPath) {
 // The journal is acted on only while it still describes the clock file as it stands. False
 // when the clock file is gone (taken away after the run stopped): nothing is left to undo.
 bool checkJournalMatches(const std::string& settingsPath, const ExportJournal& journal) {
-    if (platform::canonicalPath(journal.clockFilePath) != platform::canonicalPath(configuredClockFilePath(settingsPath))) {
-        refuseToTouch(settingsPath, journal,
-                      "which is not the clock file its settings name (\"" + configuredClockFilePath(settingsPath) + "\")");
+    if (platform::canonicalPath(journal.clockFilePath) !=
+        platform::canonicalPath(configuredClockFilePath(settingsPath))) {
+        refuseToTouch(
+            settingsPath, journal,
+            "which is not the clock file its settings name (\"" + configuredClockFilePath(settingsPath) + "\")");
     }
     int systemError = 0;
     const std::optional<platform::FileIdentity> identity = platform::fileIdentity(journal.clockFilePath, &systemError);

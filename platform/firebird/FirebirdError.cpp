@@ -24,9 +24,9 @@ const char* FirebirdError::what() const noexcept {
 
 bool isValueRefused(const FirebirdError& error) {
     static constexpr long long kAboutTheValues[] = {
-        isc_arith_except,     isc_string_truncation, isc_numeric_out_of_range, isc_convert_error,
-        isc_not_valid,        isc_not_valid_for,     isc_check_constraint,     isc_foreign_key,
-        isc_malformed_string, isc_except,            isc_except2,
+        isc_arith_except,  isc_string_truncation, isc_numeric_out_of_range, isc_convert_error,    isc_not_valid,
+        isc_not_valid_for, isc_check_constraint,  isc_foreign_key,          isc_malformed_string, isc_except,
+        isc_except2,
     };
     const auto& codes = error.codes();
     return std::any_of(codes.begin(), codes.end(), [](long long code) {

@@ -1,7 +1,7 @@
 #include "rostermill/cli/StatusCommand.h"
 
-#include "common/MessageSink.h"
 #include "common/ExitStatus.h"
+#include "common/MessageSink.h"
 #include "common/RunStatus.h"
 #include "platform/FileLock.h"
 #include "platform/SystemLog.h"
@@ -19,7 +19,9 @@ constexpr std::size_t kRunsShown = 10;
 // The store's own complaints ("Could not read from ...") go where errors go.
 class StatusMessages : public common::MessageSink {
 public:
-    void showError(const std::string& text) override { platform::logLine("Rostermill", platform::LogLevel::Error, text); }
+    void showError(const std::string& text) override {
+        platform::logLine("Rostermill", platform::LogLevel::Error, text);
+    }
 };
 
 }  // namespace

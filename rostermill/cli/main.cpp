@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
                                                common::StatusListFor::Rostermill)) {
         return *status;
     }
-    if (app.got_subcommand("status")) return rostermill::showImportStatus(common::commandEnvironment("Rostermill"), json);
+    if (app.got_subcommand("status"))
+        return rostermill::showImportStatus(common::commandEnvironment("Rostermill"), json);
     // Before anything is written; the attendance engine's own handlers are overruled when it
     // loads.
     platform::catchTerminationSignals();

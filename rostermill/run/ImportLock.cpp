@@ -30,8 +30,7 @@ std::string hashed(const std::string& text) {
 }  // namespace
 
 std::string importLockPath(const std::string& programFolder, const AttendanceLocation& location) {
-    return programFolder + "rostermill-import-" +
-           hashed(platform::normalisedLocation(location.service())) + ".lock";
+    return programFolder + "rostermill-import-" + hashed(platform::normalisedLocation(location.service())) + ".lock";
 }
 
 platform::FileLock takeImportLock(const std::string& programFolder, const AttendanceLocation& location) {
@@ -57,7 +56,8 @@ namespace {
 // system uses and with or without ".exe".
 bool isImportProgram(const std::string& processPath) {
     const std::size_t slash = processPath.find_last_of("/\\");
-    std::string name = platform::lowerCaseAscii(slash == std::string::npos ? processPath : processPath.substr(slash + 1));
+    std::string name =
+        platform::lowerCaseAscii(slash == std::string::npos ? processPath : processPath.substr(slash + 1));
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
     return name == "rostermill";
 }

@@ -46,14 +46,15 @@ std::string oneLine(const std::string& text) {
 std::vector<std::string> summaryLines(const ImportCounts& counts) {
     const auto line = [](const char* label, std::int64_t value) { return label + std::to_string(value); };
     std::vector<std::string> lines{line("Rows read : ", counts.rows),
-            line("Employees added : ", counts.employeesAdded),
-            line("Employees already there : ", counts.employeesThere),
-            line("Cards added : ", counts.cardsAdded),
-            line("Cards already there : ", counts.cardsThere),
-            line("Departments added : ", counts.departmentsAdded),
-            line("Departments already there : ", counts.departmentsThere),
-            line("Users without an employee number : ", counts.withoutEmployeeNumber)};
-    if (counts.valuesRefused > 0) lines.push_back(line("Values refused by the attendance database : ", counts.valuesRefused));
+                                   line("Employees added : ", counts.employeesAdded),
+                                   line("Employees already there : ", counts.employeesThere),
+                                   line("Cards added : ", counts.cardsAdded),
+                                   line("Cards already there : ", counts.cardsThere),
+                                   line("Departments added : ", counts.departmentsAdded),
+                                   line("Departments already there : ", counts.departmentsThere),
+                                   line("Users without an employee number : ", counts.withoutEmployeeNumber)};
+    if (counts.valuesRefused > 0)
+        lines.push_back(line("Values refused by the attendance database : ", counts.valuesRefused));
     return lines;
 }
 
@@ -91,7 +92,9 @@ common::RunOutcome ImportRun::run() {
     refusals_.clear();
     const common::RunOutcome outcome = frame_.run(
         environment_.runMode(), [&] { return importOnce(); },
-        [&](common::RunOutcome ended, double seconds) { return describeImportRun(counts_, ended, seconds, refusals_); });
+        [&](common::RunOutcome ended, double seconds) {
+            return describeImportRun(counts_, ended, seconds, refusals_);
+        });
     // A refused start (a run already going on) is not this call's to end.
     if (outcome != common::RunOutcome::Refused) endAttendanceUse();
     return outcome;
@@ -210,11 +213,11 @@ ImportSettings ImportRun::readSettings() {
 std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSettings& settings) {
     // The tables hold so many pieces; the departments beyond them would go unimported
     // without a word.
-    const auto pieces = std::count(settings.departmentList.begin(), settings.departmentList.end(), kDepartmentSeparator);
+    const auto pieces =
+        std::count(settings.departmentList.begin(), settings.departmentList.end(), kDepartmentSeparator);
     if (pieces > kDepartmentTableSize) {
-        host_.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " +
-                        std::to_string(pieces / 2) + " departments; at most " +
-                        std::to_string(kDepartmentTableSize / 2) +
+        host_.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " + std::to_string(pieces / 2) +
+                        " departments; at most " + std::to_string(kDepartmentTableSize / 2) +
                         " can be imported in one run. Choose fewer departments. Nothing was imported.");
         return std::nullopt;
     }

@@ -7,6 +7,5 @@
 
 int main(int argc, char** argv) {
     return ui::runProgram<rostermill::MainWindow, rostermill::RostermillEnvironment>(
-        argc, argv, "Rostermill", rostermill::commandLineHelp(), rostermill::versionCaption(),
-        {common::RunMode::Auto});
+        argc, argv, "Rostermill", rostermill::commandLineHelp(), rostermill::versionCaption(), {common::RunMode::Auto});
 }

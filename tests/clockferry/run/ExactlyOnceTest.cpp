@@ -57,8 +57,7 @@ public:
         return "[Export in progress]\nClock file=" + clockFile + "\nClock file existed=" + (existed ? "1" : "0") +
                "\nClock file device=" + std::to_string(status.st_dev) +
                "\nClock file inode=" + std::to_string(status.st_ino) +
-               "\nLength before=" + std::to_string(lengthBefore) + "\nKind=new clockings\nLast ID before=1000\n" +
-               tail;
+               "\nLength before=" + std::to_string(lengthBefore) + "\nKind=new clockings\nLast ID before=1000\n" + tail;
     }
     std::string clockPath() const { return dir.file("Clocks.dat"); }
     std::string storedLastIdText() const {
@@ -404,33 +403,36 @@ TEST_P(StaleJournal, IsRefusedAndBothFilesStay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Journals, StaleJournal,
-    ::testing::Values(
-        StaleJournalCase{"CutsAnotherFile",
-                         [](ExactlyOnceTest& t) { return ExactlyOnceTest::journalNaming(t.dir.file("victim"), true, 3); },
-                         "which is not the clock file its settings name"},
-        StaleJournalCase{"RemovesAnotherFile",
-                         [](ExactlyOnceTest& t) {
-                             return ExactlyOnceTest::journalNaming(t.dir.file("victim"), false, 0);
-                         },
-                         "which is not the clock file its settings name"},
-        StaleJournalCase{"ClockFileReplacedSince",
-                         [](ExactlyOnceTest& t) {
-                             const std::string journal = ExactlyOnceTest::journalNaming(t.clockPath(), true, 2);
-                             std::filesystem::rename(t.clockPath(), t.dir.file("moved"));
-                             writeFile(t.clockPath(), "old\r\n");
-                             return journal;
-                         },
-                         "which is no longer the file that export wrote to"},
-        StaleJournalCase{"ClockFileShorterThanBefore",
-                         [](ExactlyOnceTest& t) { return ExactlyOnceTest::journalNaming(t.clockPath(), true, 40); },
-                         "which is shorter (5 bytes) than before that export (40 bytes)"},
-        StaleJournalCase{"WithoutTheFilesIdentity",
-                         [](ExactlyOnceTest& t) {
-                             return "[Export in progress]\nClock file=" + t.clockPath() +
-                                    "\nClock file existed=1\nLength before=0\nKind=new clockings\n"
-                                    "Last ID before=1000\n";
-                         },
-                         "no \"Clock file device\""}),
+    ::testing::Values(StaleJournalCase{"CutsAnotherFile",
+                                       [](ExactlyOnceTest& t) {
+                                           return ExactlyOnceTest::journalNaming(t.dir.file("victim"), true, 3);
+                                       },
+                                       "which is not the clock file its settings name"},
+                      StaleJournalCase{"RemovesAnotherFile",
+                                       [](ExactlyOnceTest& t) {
+                                           return ExactlyOnceTest::journalNaming(t.dir.file("victim"), false, 0);
+                                       },
+                                       "which is not the clock file its settings name"},
+                      StaleJournalCase{"ClockFileReplacedSince",
+                                       [](ExactlyOnceTest& t) {
+                                           const std::string journal =
+                                               ExactlyOnceTest::journalNaming(t.clockPath(), true, 2);
+                                           std::filesystem::rename(t.clockPath(), t.dir.file("moved"));
+                                           writeFile(t.clockPath(), "old\r\n");
+                                           return journal;
+                                       },
+                                       "which is no longer the file that export wrote to"},
+                      StaleJournalCase{
+                          "ClockFileShorterThanBefore",
+                          [](ExactlyOnceTest& t) { return ExactlyOnceTest::journalNaming(t.clockPath(), true, 40); },
+                          "which is shorter (5 bytes) than before that export (40 bytes)"},
+                      StaleJournalCase{"WithoutTheFilesIdentity",
+                                       [](ExactlyOnceTest& t) {
+                                           return "[Export in progress]\nClock file=" + t.clockPath() +
+                                                  "\nClock file existed=1\nLength before=0\nKind=new clockings\n"
+                                                  "Last ID before=1000\n";
+                                       },
+                                       "no \"Clock file device\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExactlyOnceTest, AJournalThatCannotBeReadStopsTheRunAndChangesNothing) {

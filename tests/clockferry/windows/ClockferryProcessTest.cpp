@@ -149,19 +149,27 @@ TEST_P(WindowProgramStart, EndsAtOnceWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, WindowProgramStart,
     ::testing::Values(
-        RefusedStartCase{"ClockferryUnknownOption", "Clockferry", {"--bogus"}, "", 2,
-                         "Clockferry: unknown option \"--bogus\""},
-        RefusedStartCase{"ClockferryUnknownOptionAfterAWord", "Clockferry", {"AUTO", "--dry-run"}, "", 2,
+        RefusedStartCase{
+            "ClockferryUnknownOption", "Clockferry", {"--bogus"}, "", 2, "Clockferry: unknown option \"--bogus\""},
+        RefusedStartCase{"ClockferryUnknownOptionAfterAWord",
+                         "Clockferry",
+                         {"AUTO", "--dry-run"},
+                         "",
+                         2,
                          "Clockferry: unknown option \"--dry-run\""},
-        RefusedStartCase{"RostermillUnknownOption", "Rostermill", {"--bogus"}, "", 2,
-                         "Rostermill: unknown option \"--bogus\""},
-        RefusedStartCase{"ClockferryWindowWithoutDisplay", "Clockferry", {}, "", 2,
-                         "Clockferry: no display can be reached"},
-        RefusedStartCase{"RostermillWindowWithoutDisplay", "Rostermill", {}, "", 2,
-                         "Rostermill: no display can be reached"},
-        RefusedStartCase{"ClockferryWindowWithAStaleDisplay", "Clockferry", {}, ":97", 2,
-                         "Clockferry: no display can be reached"},
-        RefusedStartCase{"RostermillQuietWordWithAStaleRemoteDisplay", "Rostermill", {"NOW"}, "127.0.0.1:97", 2,
+        RefusedStartCase{
+            "RostermillUnknownOption", "Rostermill", {"--bogus"}, "", 2, "Rostermill: unknown option \"--bogus\""},
+        RefusedStartCase{
+            "ClockferryWindowWithoutDisplay", "Clockferry", {}, "", 2, "Clockferry: no display can be reached"},
+        RefusedStartCase{
+            "RostermillWindowWithoutDisplay", "Rostermill", {}, "", 2, "Rostermill: no display can be reached"},
+        RefusedStartCase{
+            "ClockferryWindowWithAStaleDisplay", "Clockferry", {}, ":97", 2, "Clockferry: no display can be reached"},
+        RefusedStartCase{"RostermillQuietWordWithAStaleRemoteDisplay",
+                         "Rostermill",
+                         {"NOW"},
+                         "127.0.0.1:97",
+                         2,
                          "Rostermill: no display can be reached"},
         RefusedStartCase{"ShortHelp", "Rostermill", {"-h"}, "", 0, ""},
         RefusedStartCase{"ShortVersion", "Clockferry", {"-V"}, ":97", 0, ""}),

@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
 // read whole, and the users of the department listed last are imported too.
 TEST_F(ImportRunTest, ALongDepartmentListIsReadWhole) {
     std::string list;
-    for (int code = 100; code < 400; ++code) list += std::to_string(code) + ",Department number " + std::to_string(code) + ",";
+    for (int code = 100; code < 400; ++code)
+        list += std::to_string(code) + ",Department number " + std::to_string(code) + ",";
     ASSERT_GT(list.size(), platform::kIniMaxValueLength);
     biostar->addDepartment(399, "Last");
     biostar->addUser({.userIdn = 1, .userId = "1", .name = "Last", .departmentIdn = 399, .customFields = {{1, "399"}}});
@@ -417,7 +418,8 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ImportLockRefusalTest,
 
 TEST_F(ImportRunTest, AnotherDatabaseIsNotHeldUp) {
     addStandardUsers();
-    const platform::FileLock other = takeImportLock(program.path(), fixtures::attendanceLocation(data.file("OTHER.FDB")));
+    const platform::FileLock other =
+        takeImportLock(program.path(), fixtures::attendanceLocation(data.file("OTHER.FDB")));
     ASSERT_TRUE(other.held());
     EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];

@@ -90,8 +90,8 @@ const HeadlessCase kCases[] = {
     {"NoConnectionString",
      [](RostermillDeployment& d) { std::filesystem::remove_all(d.registryRoot()); },
      2,
-     {"Rostermill: Error: no BioStar connection string is stored (",
-      "Rostermill: Rostermill AUTO: rows read 0; ", "refused: a setting cannot be used (exit status 2)"}},
+     {"Rostermill: Error: no BioStar connection string is stored (", "Rostermill: Rostermill AUTO: rows read 0; ",
+      "refused: a setting cannot be used (exit status 2)"}},
     {"BioStarUnreachable",
      [](RostermillDeployment& d) {
          common::writeConnectionString(d.registryRoot(), "DRIVER={No Such Driver};DATABASE=x");
@@ -166,8 +166,10 @@ TEST(RostermillStatus, ShowsTheLastRunsAndAnImportInProgress) {
 
     output = runCommand(deployment, {"status", "--json"}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(output.rfind("{\"attendance_database\": \"" + deployment.databasePath() + "\", \"run_in_progress\": "
-                           "\"Rostermill, process " + std::to_string(::getpid()) + "\", ",
+    EXPECT_EQ(output.rfind("{\"attendance_database\": \"" + deployment.databasePath() +
+                               "\", \"run_in_progress\": "
+                               "\"Rostermill, process " +
+                               std::to_string(::getpid()) + "\", ",
                            0),
               0u)
         << output;
