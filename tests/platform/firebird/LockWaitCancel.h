@@ -21,17 +21,24 @@
 
 namespace testing_support {
 
-// The databases are open on the same file, which holds DEPARTMENTS with no row 'LOCK'.
-// Returns the error the blocked update ended with, nothing when it was not refused.
-inline std::optional<platform::FirebirdError> cancelAWaitingUpdate(platform::FirebirdDatabase& db,
-                                                                   platform::FirebirdDatabase& holder,
-                                                                   platform::FirebirdDatabase& watcher) {
+// holder takes a row lock that an update of db will wait for; the query that tells, from
+// another attachment, when db's statement is running (waiting).
+inline std::string holdTheRowItWillWaitFor(platform::FirebirdDatabase& db, platform::FirebirdDatabase& holder) {
     holder.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('LOCK')");
     holder.startTransaction();
     holder.executeDirect("UPDATE DEPARTMENTS SET DESCRIPTION = 'HELD' WHERE CODE = 'LOCK'");
     const std::string attachment = db.queryText("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
     const std::string running =
         "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID = " + attachment;
+    return running;
+}
+
+// The databases are open on the same file, which holds DEPARTMENTS with no row 'LOCK'.
+// Returns the error the blocked update ended with, nothing when it was not refused.
+inline std::optional<platform::FirebirdError> cancelAWaitingUpdate(platform::FirebirdDatabase& db,
+                                                                   platform::FirebirdDatabase& holder,
+                                                                   platform::FirebirdDatabase& watcher) {
+    const std::string running = holdTheRowItWillWaitFor(db, holder);
     std::atomic<bool> seenRunning{false};
     std::thread canceller([&] {
         seenRunning = waitFor([&] { return watcher.queryText(running) != "0"; }, std::chrono::seconds(30));
@@ -61,12 +68,7 @@ struct InterruptedUpdate {
 
 inline InterruptedUpdate interruptAWaitingUpdate(platform::FirebirdDatabase& db, platform::FirebirdDatabase& holder,
                                                  platform::FirebirdDatabase& watcher) {
-    holder.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('LOCK')");
-    holder.startTransaction();
-    holder.executeDirect("UPDATE DEPARTMENTS SET DESCRIPTION = 'HELD' WHERE CODE = 'LOCK'");
-    const std::string attachment = db.queryText("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-    const std::string running =
-        "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID = " + attachment;
+    const std::string running = holdTheRowItWillWaitFor(db, holder);
     std::chrono::steady_clock::time_point asked{};
     std::thread requester([&] {
         EXPECT_TRUE(waitFor([&] { return watcher.queryText(running) != "0"; }, std::chrono::seconds(30)))
