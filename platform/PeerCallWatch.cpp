@@ -98,6 +98,9 @@ bool PeerCallWatch::sawActivity() {
 }
 
 void PeerCallWatch::watch() {
+    // Started while the calling thread may hold the termination signals away (during an
+    // attach): this thread is the one left to take them then.
+    takeTerminationSignalsInThisThread();
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         if (!inCall_) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <pthread.h>
+
 namespace platform {
 
 namespace {
@@ -47,6 +49,32 @@ void catchTerminationSignals() {
 
 void reassertTerminationSignals() {
     if (installed) install();
+}
+
+namespace {
+
+sigset_t terminationSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal);
+    return set;
+}
+
+}  // namespace
+
+TerminationSignalsHeld::TerminationSignalsHeld() {
+    static_assert(sizeof(sigset_t) <= sizeof saved_);
+    const sigset_t set = terminationSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
+}
+
+void takeTerminationSignalsInThisThread() {
+    const sigset_t set = terminationSignalSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool terminationRequested() { return requestedSignal.load() != 0; }

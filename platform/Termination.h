@@ -33,6 +33,27 @@ public:
 
 void throwIfTerminationRequested();
 
+// Keeps the termination signals away from the calling thread while it lives, so that the
+// threads a library starts meanwhile (the Firebird engine's, at its first attach) never
+// receive them: a signal landing in a library's own thread breaks its waits (a semaphore
+// wait returns early whatever SA_RESTART says) and can leave it spinning. A signal sent
+// meanwhile waits for a thread that takes it: another thread of the program, or this one
+// once the holder ends.
+class TerminationSignalsHeld {
+public:
+    TerminationSignalsHeld();
+    ~TerminationSignalsHeld();
+    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+private:
+    unsigned char saved_[128];  // the thread's signal mask before (a sigset_t)
+};
+
+// Lets the calling thread take the termination signals again: for the program's own
+// threads that watch for a request while the main thread is inside a library.
+void takeTerminationSignalsInThisThread();
+
 // For tests: forget an earlier request.
 void clearTerminationRequest();
 

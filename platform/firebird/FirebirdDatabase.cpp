@@ -31,9 +31,12 @@ std::string quoted(const std::string& text) {
 }
 
 // The client installs handlers of its own for SIGINT and SIGTERM when the engine loads, at
-// the first attach; the program's own handlers must go on deciding what a signal does.
+// the first attach; the program's own handlers must go on deciding what a signal does. The
+// threads the engine starts meanwhile are kept from taking the signals at all (a request
+// still reaches the attach's watch, whose thread takes them).
 struct TerminationSignalsKept {
     ~TerminationSignalsKept() { reassertTerminationSignals(); }
+    TerminationSignalsHeld held;
 };
 
 // Read committed with record versions (a read takes the latest committed version of a row
