@@ -10,7 +10,6 @@
 #include "platform/odbc/OdbcError.h"
 
 #include <chrono>
-#include <cstdio>
 #include <new>
 
 namespace common {

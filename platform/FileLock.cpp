@@ -1,6 +1,7 @@
 #include "platform/FileLock.h"
 
 #include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -58,25 +60,17 @@ namespace {
 // The system's table of locks (/proc/locks) lists each flock() lock with the device and the
 // inode of its file: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
 bool lockListed(dev_t device, ino_t inode) {
-    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     std::string text;
-    char buffer[8192];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    char wanted[64];
-    std::snprintf(wanted, sizeof wanted, ":%02x:%lu ", minor(device), static_cast<unsigned long>(inode));
-    const std::string majorText = [&] {
-        char major_[16];
-        std::snprintf(major_, sizeof major_, " %02x", major(device));
-        return std::string(major_);
-    }();
-    for (std::size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
-        if (at >= majorText.size() && text.compare(at - majorText.size(), majorText.size(), majorText) == 0)
-            return true;
+    try {
+        if (!readWholeFile("/proc/locks", text)) return false;
+    } catch (const std::runtime_error&) {
+        return false;  // a system without the table: no holder can be named
     }
-    return false;
+    // The table gives the device as "major:minor" in hexadecimal and the inode in decimal.
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%lu ", major(device), minor(device),
+                  static_cast<unsigned long>(inode));
+    return text.find(wanted) != std::string::npos;
 }
 
 }  // namespace

@@ -103,11 +103,9 @@ std::string configuredClockFilePath(const std::string& settingsPath) {
 // The journal is acted on only while it still describes the clock file as it stands. False
 // when the clock file is gone (taken away after the run stopped): nothing is left to undo.
 bool checkJournalMatches(const std::string& settingsPath, const ExportJournal& journal) {
-    if (platform::canonicalPath(journal.clockFilePath) !=
-        platform::canonicalPath(configuredClockFilePath(settingsPath))) {
-        refuseToTouch(
-            settingsPath, journal,
-            "which is not the clock file its settings name (\"" + configuredClockFilePath(settingsPath) + "\")");
+    const std::string configured = configuredClockFilePath(settingsPath);
+    if (platform::canonicalPath(journal.clockFilePath) != platform::canonicalPath(configured)) {
+        refuseToTouch(settingsPath, journal, "which is not the clock file its settings name (\"" + configured + "\")");
     }
     int systemError = 0;
     const std::optional<platform::FileIdentity> identity = platform::fileIdentity(journal.clockFilePath, &systemError);

@@ -30,19 +30,24 @@ void PrintTo(const HeadlessCase& c, std::ostream* os) { *os << c.name; }
 
 class RostermillHeadlessAuto : public ::testing::TestWithParam<HeadlessCase> {};
 
-TEST_P(RostermillHeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
-    const HeadlessCase& c = GetParam();
-    RostermillDeployment deployment;
-    if (c.arrange) c.arrange(deployment);
-    QProcess rostermill;
-    deployment.start(rostermill, {"AUTO"}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
-    ASSERT_TRUE(rostermill.waitForFinished(30000)) << "Rostermill AUTO waited for something";
+// The process ended by itself with the case's status and texts, escaped where quoted.
+void expectEndedAsTheCaseSays(QProcess& rostermill, const HeadlessCase& c, const char* started) {
+    ASSERT_TRUE(rostermill.waitForFinished(30000)) << started << " waited for something";
     const std::string standardError = rostermill.readAllStandardError().toStdString();
     EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(rostermill.exitCode(), c.exitCode) << standardError;
     for (const auto& text : c.inStandardError) EXPECT_NE(standardError.find(text), std::string::npos) << standardError;
     // Texts quoted from files or peers reach a terminal or the log escaped.
     EXPECT_EQ(standardError.find('\x1b'), std::string::npos) << standardError;
+}
+
+TEST_P(RostermillHeadlessAuto, EndsWithinSecondsWithItsStatusAndItsLine) {
+    const HeadlessCase& c = GetParam();
+    RostermillDeployment deployment;
+    if (c.arrange) c.arrange(deployment);
+    QProcess rostermill;
+    deployment.start(rostermill, {"AUTO"}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    expectEndedAsTheCaseSays(rostermill, c, "Rostermill AUTO");
     const auto history = common::readRunHistory(common::runHistoryPathFor(deployment.settingsPath()));
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].exitStatus, c.exitCode);
@@ -56,13 +61,7 @@ TEST_P(RostermillHeadlessAuto, TheImportCommandEndsAsAutoDoes) {
     if (c.arrange) c.arrange(deployment);
     QProcess rostermill;
     deployment.start(rostermill, {"import"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "rostermill");
-    ASSERT_TRUE(rostermill.waitForFinished(30000)) << "rostermill import waited for something";
-    const std::string standardError = rostermill.readAllStandardError().toStdString();
-    EXPECT_EQ(rostermill.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(rostermill.exitCode(), c.exitCode) << standardError;
-    for (const auto& text : c.inStandardError) EXPECT_NE(standardError.find(text), std::string::npos) << standardError;
-    // Texts quoted from files or peers reach a terminal or the log escaped.
-    EXPECT_EQ(standardError.find('\x1b'), std::string::npos) << standardError;
+    expectEndedAsTheCaseSays(rostermill, c, "rostermill import");
 }
 
 // A lock held by this test process stands for another Rostermill importing.
