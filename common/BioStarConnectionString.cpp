@@ -31,6 +31,13 @@ std::string missingConnectionStringReason(const std::string& registryRoot) {
         return "no BioStar connection string can be read: " + problem;
     }
     const auto stored = key->readString(kConnectionValue);
+    if (!stored.ok()) {
+        if (auto line = key->unreadableLineNaming(kConnectionValue)) {
+            return "no BioStar connection string can be read from \"" + key->filePath() + "\": its line " +
+                   std::to_string(*line) +
+                   " is not a value line (between the quotes a \\ is written \\\\ and a \" is written \\\")";
+        }
+    }
     if (!stored.ok() || stored.value.empty())
         return "no BioStar connection string is stored in \"" + key->filePath() + "\"";
     return "the BioStar connection string stored in \"" + key->filePath() + "\" does not open with the machine key \"" +

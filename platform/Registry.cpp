@@ -192,6 +192,10 @@ RegistryValue<std::string> RegistryKey::readString(std::string_view name) const 
     return result;
 }
 
+std::optional<std::size_t> RegistryKey::unreadableLineNaming(std::string_view name) const {
+    return loadKeyFile(file_).unreadableLineNaming(name);
+}
+
 RegistryValue<std::uint32_t> RegistryKey::readInteger(std::string_view name) const {
     RegistryValue<std::uint32_t> result;
     auto entry = loadKeyFile(file_).find(name);

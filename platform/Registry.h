@@ -49,6 +49,9 @@ public:
     // when it is stored as the other type; RegistryError when the file cannot be read.
     RegistryValue<std::string> readString(std::string_view name) const;
     RegistryValue<std::uint32_t> readInteger(std::string_view name) const;
+    // The line of the key file that names the value but cannot be read (RegistryKeyFile),
+    // for a message that must say why a value written by hand is not found.
+    std::optional<std::size_t> unreadableLineNaming(std::string_view name) const;
 
     // Atomic writes; throw RegistryError naming the key file and the system's reason.
     // Writing a value as the other type changes its type; a NUL byte ends a string value.

@@ -119,6 +119,22 @@ std::optional<RegistryEntry> RegistryKeyFile::find(std::string_view name) const 
     return std::nullopt;
 }
 
+std::optional<std::size_t> RegistryKeyFile::unreadableLineNaming(std::string_view name) const {
+    name = beforeNul(name);
+    for (std::size_t index = 0; index < lines_.size(); ++index) {
+        std::string_view rest = lines_[index].text;
+        if (parseRegistryLine(rest)) continue;
+        skipBlanks(rest);
+        // The name is read up to its first closing quote: a value name never holds one
+        // unescaped, and the value's own mistakes lie after it.
+        std::string lineName;
+        if (!takeQuoted(rest, lineName) || !equalsIgnoringAsciiCase(beforeNul(lineName), name)) continue;
+        skipBlanks(rest);
+        if (!rest.empty() && rest.front() == '=') return index + 1;
+    }
+    return std::nullopt;
+}
+
 bool RegistryKeyFile::setString(std::string_view name, std::string_view value) {
     return setLine(name, quoteRegistryText(beforeNul(value)));
 }

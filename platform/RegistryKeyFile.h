@@ -27,6 +27,11 @@ public:
     explicit RegistryKeyFile(std::string_view content);
 
     std::optional<RegistryEntry> find(std::string_view name) const;
+    // The number (from 1) of the first line that starts as a value line of this name
+    // ("name"=) but cannot be read as one, such as a hand-written "srv\SQLEXPRESS" whose
+    // lone backslash is no escape; nothing when there is none. Such a line is ignored by
+    // find(), so a reader that finds no value can say why.
+    std::optional<std::size_t> unreadableLineNaming(std::string_view name) const;
 
     // Each returns whether the text changed. A NUL byte ends a name or text, as a Windows
     // string ends there; everything before it is kept.

@@ -106,3 +106,16 @@ TEST_F(BioStarConnectionString, ValueThatCannotBeSetInAnOpenKeyThrows) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readConnectionString(root), "DSN=Plain");
 }
+
+// A string written into the key file by hand with a lone backslash (a SQL Server instance
+// name) is ignored by every reader; the reason says which line and how to write it, and never
+// repeats the line, which holds the password.
+TEST_F(BioStarConnectionString, HandWrittenLineThatCannotBeReadIsNamed) {
+    ASSERT_TRUE(writeConnectionString(root, "DSN=Other"));
+    testing_support::writeFile(keyFile(), "\"" + std::string(common::kConnectionValue) +
+                                              "\"=\"Driver=FreeTDS;Server=srv\\SQLEXPRESS;PWD=Door$ecret\"\n");
+    EXPECT_EQ(readConnectionString(root), "");
+    const std::string reason = common::missingConnectionStringReason(root);
+    EXPECT_NE(reason.find(keyFile() + "\": its line 1 is not a value line"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("Door$ecret"), std::string::npos) << reason;
+}

@@ -323,6 +323,27 @@ TEST(RegistryKeyFile, IntegerReadsFromBrokenFile) {
     EXPECT_EQ(entry->dword, 42u);
 }
 
+// A hand-written line that names a value but cannot be read is found, so that a reader can
+// say why the value is missing; lines of other values and readable lines are not.
+TEST(RegistryKeyFile, FindsTheUnreadableLineOfAValue) {
+    struct Case {
+        const char* content;
+        std::optional<std::size_t> line;
+    };
+    const Case cases[] = {
+        {"\"v\"=\"srv\\\\SQLEXPRESS\"\n", std::nullopt},  // srv\\SQLEXPRESS: an escaped backslash reads
+        {"\"v\"=\"srv\\SQLEXPRESS\"\n", 1},               // srv\SQLEXPRESS: \S is no escape
+        {"; comment\n\"V\" = \"Server=srv\\qSQL\"\n", 2},
+        {"\"v\"=\"PWD=a\"b\"\n", 1},  // a lone quote
+        {"\"v\"=\"unterminated\n", 1},
+        {"\"w\"=\"a\\qb\"\n", std::nullopt},  // another value's line
+        {"\"v\"\n", std::nullopt},            // no "=": not a value line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::RegistryKeyFile(c.content).unreadableLineNaming("v"), c.line) << c.content;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Rights: what a user without write access may do (checked in an unprivileged child)
 
