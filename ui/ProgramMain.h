@@ -18,9 +18,9 @@
 #include "common/ProgramEnvironment.h"
 #include "common/RunMode.h"
 #include "platform/AsciiText.h"
+#include "platform/DisplayProbe.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
-#include "ui/DisplayProbe.h"
 #include "ui/HeadlessMessageBoxes.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TerminationWatcher.h"
@@ -72,7 +72,7 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
     // Where no display can be reached (a scheduler, a server, a stale DISPLAY that would make
     // Qt abort), an unattended run goes on without windows, and a window nobody could see is
     // refused at once rather than waiting hidden. A platform the user chose is trusted.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !displayReachable()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platform::displayReachable()) {
         const common::RunMode mode = common::runModeOf(arguments);
         if (std::find(unattendedModes.begin(), unattendedModes.end(), mode) == unattendedModes.end()) {
             std::fprintf(stderr,

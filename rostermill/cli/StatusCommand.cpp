@@ -35,7 +35,7 @@ int showImportStatus(const common::ProgramEnvironment& environment, bool json) {
     if (!location.unconfiguredIn.empty()) {
         status.facts.push_back({"Configured", "configured", "no (the defaults of " + location.unconfiguredIn + ")"});
     }
-    if (auto holder = platform::FileLock::currentHolder(importLockPath(environment.programFolder, location))) {
+    if (auto holder = platform::FileLock::currentHolder(importLockPathBeside(environment.settingsPath, location))) {
         status.runInProgress = *holder;
     }
     status.historyPath = common::runHistoryPathFor(environment.settingsPath);

@@ -1,6 +1,7 @@
 #include "rostermill/run/ImportLock.h"
 
 #include "platform/AsciiText.h"
+#include "platform/FileStatus.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdLocation.h"
@@ -29,12 +30,14 @@ std::string hashed(const std::string& text) {
 
 }  // namespace
 
-std::string importLockPath(const std::string& programFolder, const AttendanceLocation& location) {
-    return programFolder + "rostermill-import-" + hashed(platform::normalisedLocation(location.service())) + ".lock";
+std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location) {
+    const std::string settings = platform::canonicalPath(settingsPath);
+    const std::string folder = settings.substr(0, settings.find_last_of('/') + 1);
+    return folder + "rostermill-import-" + hashed(platform::normalisedLocation(location.service())) + ".lock";
 }
 
-platform::FileLock takeImportLock(const std::string& programFolder, const AttendanceLocation& location) {
-    return platform::FileLock::tryAcquire(importLockPath(programFolder, location), kProgramName);
+platform::FileLock takeImportLockBeside(const std::string& settingsPath, const AttendanceLocation& location) {
+    return platform::FileLock::tryAcquire(importLockPathBeside(settingsPath, location), kProgramName);
 }
 
 std::string importLockRefusal(const AttendanceLocation& location, const platform::FileLock& lock) {

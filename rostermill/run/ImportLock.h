@@ -4,13 +4,16 @@
 // cannot even attach and says so in Firebird's terms. The run takes this lock before it
 // touches the database, so a second Rostermill is told plainly who holds it.
 //
-// The lock file sits in the program folder, beside the settings, under a name made from the
-// database's location, so that every way of writing one location (a link, "..", the host in
-// capitals) names one lock. Only the programs' own account (and the group allowed to run
-// them) can create files there, and the scheduled service and a desktop session both see
-// it, which a temporary folder gives neither: any account can make a file in /tmp first, and
-// a service's private /tmp is not the desktop's.
-//   platform::FileLock lock = takeImportLock(environment.programFolder, location);
+// The lock file sits beside the settings file, in the folder of the file it really is (a
+// settings file that is a link puts it beside the file it names, as Clockferry's export lock
+// is), under a name made from the database's location, so that every way of writing one
+// location (a link, "..", the host in capitals) names one lock. Only the programs' own
+// account (and the group allowed to run them) can create files there, and the scheduled
+// service and a desktop session both see it, which a temporary folder gives neither: any
+// account can make a file in /tmp first, and a service's private /tmp is not the desktop's.
+// The program folder would not do either: an installed program's folder is the system's,
+// read-only to the service.
+//   platform::FileLock lock = takeImportLockBeside(environment.settingsPath, location);
 //   if (!lock.held()) host.showError(importLockRefusal(location, lock));
 #include "platform/FileLock.h"
 #include "rostermill/run/AttendanceConnection.h"
@@ -24,12 +27,11 @@ class FirebirdDatabase;
 
 namespace rostermill {
 
-// The lock file for the attendance database at location; programFolder ends with its
-// separator.
-std::string importLockPath(const std::string& programFolder, const AttendanceLocation& location);
+// The lock file for the attendance database at location, beside the settings file.
+std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location);
 
 // Tries once, without waiting.
-platform::FileLock takeImportLock(const std::string& programFolder, const AttendanceLocation& location);
+platform::FileLock takeImportLockBeside(const std::string& settingsPath, const AttendanceLocation& location);
 
 // The error box's text for a lock that was not taken: who holds it, or why it could not be
 // taken at all.

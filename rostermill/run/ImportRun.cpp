@@ -261,7 +261,7 @@ std::optional<common::RunOutcome> ImportRun::openConnections() {
 
 bool ImportRun::lockDatabase(const AttendanceLocation& location) {
     databaseLock_.release();
-    databaseLock_ = takeImportLock(environment_.programFolder, location);
+    databaseLock_ = takeImportLockBeside(environment_.settingsPath, location);
     if (databaseLock_.held()) return true;
     host_.showError(importLockRefusal(location, databaseLock_));
     return false;

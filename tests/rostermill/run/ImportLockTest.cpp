@@ -1,5 +1,6 @@
 // The import lock's file: one per attendance database however its location is written, in
 // the program folder, where another account can neither hold it nor plant it.
+#include "platform/FileStatus.h"
 #include "rostermill/run/ImportLock.h"
 #include "tests/fixtures/AttendanceLocations.h"
 #include "tests/support/TempDir.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-using rostermill::importLockPath;
+using rostermill::importLockPathBeside;
 
 struct SameCase {
     const char* name;
@@ -32,12 +33,12 @@ class ImportLockPathTest : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(ImportLockPathTest, OneLockPerDatabase) {
     const auto& row = GetParam();
-    const std::string folder = "/srv/program/";
-    EXPECT_EQ(importLockPath(folder, fixtures::attendanceLocation(row.first)) ==
-                  importLockPath(folder, fixtures::attendanceLocation(row.second)),
+    const std::string settings = "/srv/program/Rostermill.INI";
+    EXPECT_EQ(importLockPathBeside(settings, fixtures::attendanceLocation(row.first)) ==
+                  importLockPathBeside(settings, fixtures::attendanceLocation(row.second)),
               row.same)
-        << importLockPath(folder, fixtures::attendanceLocation(row.first)) << " / "
-        << importLockPath(folder, fixtures::attendanceLocation(row.second));
+        << importLockPathBeside(settings, fixtures::attendanceLocation(row.first)) << " / "
+        << importLockPathBeside(settings, fixtures::attendanceLocation(row.second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,20 +51,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SameCase{"AnotherFile", "/tmp/HW.FDB", "/tmp/HW2.FDB", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The lock sits in the program folder, whatever TMPDIR says: a service with a private
+// The lock sits beside the settings file, whatever TMPDIR says: a service with a private
 // temporary folder and a desktop session must find the same lock.
-TEST(ImportLockFolder, IsTheProgramFolder) {
+TEST(ImportLockFolder, IsTheSettingsFolder) {
     testing_support::TempDir program;
     const char* saved = std::getenv("TMPDIR");
     const std::string previous = saved ? saved : "";
     ::setenv("TMPDIR", program.file("elsewhere").c_str(), 1);
-    const std::string path = importLockPath(program.path(), fixtures::attendanceLocation("/data/HW.FDB"));
+    const std::string path =
+        importLockPathBeside(program.file("Rostermill.INI"), fixtures::attendanceLocation("/data/HW.FDB"));
     if (saved) {
         ::setenv("TMPDIR", previous.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
     }
     EXPECT_EQ(path.rfind(program.path() + "rostermill-import-", 0), 0u) << path;
+}
+
+// An installed program's folder is the system's and read-only to the service; its settings
+// file is a link into the folder the service may write. The lock follows the link, so the
+// service and a window started from the program folder share it.
+TEST(ImportLockFolder, FollowsASettingsFileThatIsALink) {
+    testing_support::TempDir program;
+    testing_support::TempDir state;
+    testing_support::writeFile(state.file("Rostermill.INI"), "");
+    std::filesystem::create_symlink(state.file("Rostermill.INI"), program.file("Rostermill.INI"));
+    const std::string path =
+        importLockPathBeside(program.file("Rostermill.INI"), fixtures::attendanceLocation("/data/HW.FDB"));
+    EXPECT_EQ(path.rfind(platform::canonicalPath(state.path()) + "/rostermill-import-", 0), 0u) << path;
 }
 
 struct Planting {
@@ -89,9 +104,9 @@ TEST(ImportLockFolder, AnotherAccountCannotHoldOrPlantTheLock) {
     std::filesystem::create_directory(program);
     ::chmod(program.c_str(), 0755);
     const auto location = fixtures::attendanceLocation("/data/HW.FDB");
-    Planting planting{program, importLockPath(program, location)};
+    Planting planting{program, importLockPathBeside(program + "Rostermill.INI", location)};
     EXPECT_EQ(testing_support::runUnprivileged(plantAsAnotherAccount, &planting), 0);
-    const platform::FileLock lock = rostermill::takeImportLock(program, location);
+    const platform::FileLock lock = rostermill::takeImportLockBeside(program + "Rostermill.INI", location);
     EXPECT_TRUE(lock.held()) << lock.holder();
     EXPECT_FALSE(std::filesystem::is_symlink(planting.lockPath));
 }

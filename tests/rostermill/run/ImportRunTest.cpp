@@ -325,13 +325,13 @@ TEST_F(ImportRunTest, CancelYesEndsAtOnceAndLetsTheAttendanceDatabaseGo) {
     // The attendance database and its lock are let go at once: a window left open after a
     // cancelled run holds up no other import.
     EXPECT_FALSE(attendanceDatabase.isOpen());
-    EXPECT_TRUE(takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath)).held());
+    EXPECT_TRUE(takeImportLockBeside(iniPath(), fixtures::attendanceLocation(hourwisePath)).held());
     EXPECT_FALSE(run->isRunning());
     // The request was answered: the next run does not ask again before Cancel is pressed.
     EXPECT_FALSE(state->cancelRequested);
     EXPECT_EQ(run->run(), common::RunOutcome::Completed);
     EXPECT_EQ(host.questions.size(), 1u);
-    EXPECT_TRUE(takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath)).held());
+    EXPECT_TRUE(takeImportLockBeside(iniPath(), fixtures::attendanceLocation(hourwisePath)).held());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), (HourwiseRows{{"4"}}));
 }
 
@@ -388,7 +388,7 @@ TEST_P(ImportLockRefusalTest, AnotherImportOnTheSameDatabaseIsRefused) {
     addStandardUsers();
     const std::string folder = GetParam().folder(data.path());
     testing_support::writeHourwiseStore(program.path(), hklm.path(), {.path = folder, .name = "HW.FDB"});
-    const platform::FileLock other = takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath));
+    const platform::FileLock other = takeImportLockBeside(iniPath(), fixtures::attendanceLocation(hourwisePath));
     ASSERT_TRUE(other.held());
     EXPECT_EQ(importRun("AUTO").run(), common::RunOutcome::Locked);
     ASSERT_EQ(host.errors.size(), 1u);
@@ -419,12 +419,12 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ImportLockRefusalTest,
 TEST_F(ImportRunTest, AnotherDatabaseIsNotHeldUp) {
     addStandardUsers();
     const platform::FileLock other =
-        takeImportLock(program.path(), fixtures::attendanceLocation(data.file("OTHER.FDB")));
+        takeImportLockBeside(iniPath(), fixtures::attendanceLocation(data.file("OTHER.FDB")));
     ASSERT_TRUE(other.held());
     EXPECT_EQ(importRun().run(), common::RunOutcome::Completed);
     EXPECT_TRUE(host.errors.empty()) << host.errors[0];
     // A finished run lets go of its lock with the database.
-    EXPECT_TRUE(takeImportLock(program.path(), fixtures::attendanceLocation(hourwisePath)).held());
+    EXPECT_TRUE(takeImportLockBeside(iniPath(), fixtures::attendanceLocation(hourwisePath)).held());
 }
 
 TEST_F(ImportRunTest, CancelNoClearsTheRequestAndCarriesOn) {

@@ -111,7 +111,7 @@ const HeadlessCase kCases[] = {
      [](RostermillDeployment& d) {
          // The holder's text is whatever the lock file holds: shown escaped.
          heldLock = platform::FileLock::tryAcquire(
-             rostermill::importLockPath(d.folder(), fixtures::attendanceLocation(d.databasePath())),
+             rostermill::importLockPathBeside(d.settingsPath(), fixtures::attendanceLocation(d.databasePath())),
              "\x1b[31mRostermill");
      },
      6,
@@ -152,7 +152,8 @@ TEST(RostermillStatus, ShowsTheLastRunsAndAnImportInProgress) {
 
     runCommand(deployment, {"import"});
     const platform::FileLock held = platform::FileLock::tryAcquire(
-        rostermill::importLockPath(deployment.folder(), fixtures::attendanceLocation(deployment.databasePath())),
+        rostermill::importLockPathBeside(deployment.settingsPath(),
+                                         fixtures::attendanceLocation(deployment.databasePath())),
         "Rostermill");
     ASSERT_TRUE(held.held());
     output = runCommand(deployment, {"status"}, &exitCode);

@@ -133,7 +133,8 @@ TEST(RostermillProcess, ASecondImportOnTheSameDatabaseIsRefusedWhileTheFirstRuns
     QProcess one;
     first.start(one);
     ASSERT_TRUE(one.waitForStarted(10000));
-    const std::string lockPath = rostermill::importLockPath(first.folder, fixtures::attendanceLocation(service));
+    const std::string lockPath =
+        rostermill::importLockPathBeside(first.folder + "Rostermill.INI", fixtures::attendanceLocation(service));
     const std::string named = "Rostermill, process " + std::to_string(one.processId()) + "\n";
     ASSERT_TRUE(testing_support::waitFor([&] { return testing_support::readFile(lockPath) == named; },
                                          std::chrono::seconds(30)))

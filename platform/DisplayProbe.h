@@ -7,10 +7,10 @@
 //
 // Only the way in is tried (the X server's or the Wayland compositor's socket accepting a
 // connection); a display that accepts and then refuses this user is left to Qt.
-namespace ui {
+namespace platform {
 
 // True when the Wayland socket of WAYLAND_DISPLAY or the X server of DISPLAY accepts a
 // connection. A platform chosen in QT_QPA_PLATFORM is not looked at: the caller trusts it.
 bool displayReachable();
 
-}  // namespace ui
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "ui/DisplayProbe.h"
+#include "platform/DisplayProbe.h"
 
 #include <netdb.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace ui {
+namespace platform {
 
 namespace {
 
@@ -90,4 +90,4 @@ bool x11Reachable() {
 
 bool displayReachable() { return waylandReachable() || x11Reachable(); }
 
-}  // namespace ui
+}  // namespace platform
