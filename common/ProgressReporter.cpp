@@ -32,7 +32,8 @@ void ProgressReporter::waitingForBioStar() {
 void ProgressReporter::tick() {
     if (phase_ != Phase::Waiting) return;
     const Clock::time_point now = now_();
-    if (now >= nextDue_) showWaiting(now);
+    // A wait that has just begun says nothing yet, even when a log line is due.
+    if (now >= nextDue_ && now - phaseStart_ >= kWaitShownAfter) showWaiting(now);
 }
 
 void ProgressReporter::setMaximum(std::int64_t maximum) {

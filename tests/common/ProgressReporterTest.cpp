@@ -147,6 +147,20 @@ TEST_F(Pacing, TheWaitForBioStarElsewhereALineEveryTenSecondsOfTheRun) {
     EXPECT_EQ(output_.of(Shown::Logged).back().text, "50 of 100 rows (50%), 17 rows/s, about 3 s left");
 }
 
+TEST_F(Pacing, AWaitThatHasJustBegunSaysNothingEvenWhenALineIsDue) {
+    ProgressReporter r = reporter(false);
+    now_ += milliseconds(9500);
+    r.waitingForBioStar();
+    for (int tick = 0; tick < 10; ++tick) {
+        now_ += milliseconds(100);
+        r.tick();
+    }
+    const auto lines = output_.of(Shown::Logged);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at, milliseconds(10500));
+    EXPECT_EQ(lines[0].text, "waiting for BioStar (1 s)");
+}
+
 TEST_F(Pacing, NothingAfterTheEnd) {
     ProgressReporter r = reporter(true);
     r.setMaximum(10);
