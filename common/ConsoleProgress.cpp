@@ -64,11 +64,6 @@ void ConsoleProgress::waitOver() {
     if (waitShower_.joinable()) waitShower_.join();
 }
 
-void ConsoleProgress::finish() {
-    waitOver();
-    reporter_.finish();
-}
-
 void ConsoleProgress::showWait() {
     std::unique_lock lock(mutex_);
     while (!stopRequested_.wait_for(lock, ProgressReporter::kRedrawInterval, [this] { return stopping_; })) {

@@ -30,7 +30,6 @@ public:
     // The answer is there, or the run has something else to say: the thread that showed the
     // wait ends.
     void waitOver();
-    void finish();
 
 private:
     class Output;
