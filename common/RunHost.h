@@ -16,6 +16,10 @@ public:
     // The progress bar.
     virtual void setProgressMaximum(std::int64_t maximum) = 0;
     virtual void setProgressPosition(std::int64_t position) = 0;
+    // The run has sent its statement to BioStar and waits for the whole answer, which ends
+    // with the progress maximum (or the run's end). A window shows nothing of it: its
+    // progress bar simply has not started.
+    virtual void awaitingBioStarAnswer() {}
     // The button that starts a run ("&Convert Data", "&Merge").
     virtual void setStartEnabled(bool enabled) = 0;
     // The Cancel button becomes "&Close", with the close picture, and is enabled.

@@ -1,9 +1,9 @@
 #include "platform/SystemLog.h"
 
 #include "platform/AsciiText.h"
+#include "platform/Terminal.h"
 
 #include <syslog.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -39,13 +39,8 @@ int priorityOf(LogLevel level) {
 
 void logLine(const std::string& program, LogLevel level, const std::string& text) {
     const std::string line = oneLine(text);
-    const std::string forStandardError = program + ": " + line + "\n";
-    std::size_t written = 0;
-    while (written < forStandardError.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, forStandardError.data() + written, forStandardError.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
+    // A progress bar on the terminal is cleared first, so that the line starts clean.
+    writeStandardErrorLine(program + ": " + line);
     // The ident must outlive openlog: one per program for the life of the process.
     static const std::string ident = program;
     ::openlog(ident.c_str(), LOG_PID, LOG_USER);

@@ -219,6 +219,7 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
     EarlyEnd earlyEnd(connection_, host_);
 
     platform::OdbcQuery query(connection_);
+    host_.awaitingBioStarAnswer();
     openEventQuery(query, request, *statement, settings.lastId);
     platform::throwIfTerminationRequested();
     const auto rowCount = static_cast<std::int64_t>(query.rowCount());

@@ -5,6 +5,7 @@
 #include "common/ExitStatus.h"
 #include "common/RunOutcome.h"
 #include "platform/SystemLog.h"
+#include "platform/Terminal.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/ImportHost.h"
@@ -24,7 +25,13 @@ constexpr const char* kProgram = "Rostermill";
 class ConsoleImportHost : public common::ConsoleHost<ImportHost> {
 public:
     ConsoleImportHost() : ConsoleHost(kProgram) {}
-    void addMemoLine(const std::string& line) override { std::printf("%s\n", line.c_str()); }
+    // Written at once, so that the progress bar on the same terminal is redrawn below it.
+    void addMemoLine(const std::string& line) override {
+        platform::withStatusLineCleared([&] {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    }
     void restoreCursor() override {}
     void beep() override {}
     void sleepMilliseconds(int) override {}

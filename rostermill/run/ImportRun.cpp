@@ -179,6 +179,7 @@ common::RunOutcome ImportRun::importOnce() {
                                         common::answerTimeoutSettingText(environment_.settingsPath));
     if (auto early = openConnections()) return *early;
     platform::stopPoint("import-databases-open");
+    host_.awaitingBioStarAnswer();
     openUserQuery(*column);
     try {
         prepareStatements();

@@ -1,7 +1,8 @@
 #pragma once
 // The environment a test starts one of the programs with, as a scheduler starts it: the
-// system's own, with HKLM_ROOT set, the offscreen platform, no display and no stop point,
-// then the test's changes (an empty value removes the variable).
+// system's own, with HKLM_ROOT set, the offscreen platform, no display, no stop point and
+// no progress interval of a test's, then the test's changes (an empty value removes the
+// variable).
 #include <QProcessEnvironment>
 
 #include <map>
@@ -17,6 +18,7 @@ inline QProcessEnvironment programEnvironment(const std::string& registryRoot,
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("CLOCKFERRY_STOP_AT");
+    environment.remove("CLOCKFERRY_PROGRESS_INTERVAL");
     for (const auto& [name, value] : changes) {
         if (value.empty())
             environment.remove(QString::fromStdString(name));
