@@ -1,6 +1,9 @@
 // clockferry: Clockferry's work without a window, for administrators and services.
 #include "clockferry/cli/DateArgument.h"
+#include "clockferry/cli/EmployeeFieldCommand.h"
+#include "clockferry/cli/EventCodesCommand.h"
 #include "clockferry/cli/ExportCommand.h"
+#include "clockferry/cli/ReadersCommand.h"
 #include "clockferry/cli/SetConnectionCommand.h"
 #include "clockferry/cli/SetLastIdCommand.h"
 #include "clockferry/cli/ShowSettingsCommand.h"
@@ -12,7 +15,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +57,51 @@ clockferry::ExportRequest exportRequestOf(const ExportOptions& options) {
     request.from = *clockferry::dateArgument(options.from);
     request.to = *clockferry::dateArgument(options.to);
     return request;
+}
+
+struct ReadersOptions {
+    CLI::App* command = nullptr;
+    std::vector<std::string> settings;
+    std::vector<std::string> removals;
+};
+
+void addReaders(CLI::App& app, ReadersOptions& options) {
+    options.command = app.add_subcommand(
+        "readers",
+        "List the readers as an export sees them (number and direction, in file order); with --set and --remove, "
+        "change them as the Reader setup window does, under the export lock in one write, and list them again.");
+    // One value per option, so that a forgotten option name is not taken for another reader.
+    options.command
+        ->add_option("--set", options.settings,
+                     "Add a reader or give it a new direction: NUMBER=DIRECTION, the number a whole decimal "
+                     "number as BioStar gives it, the direction IN, OUT or BOTH (repeatable)")
+        ->allow_extra_args(false);
+    options.command->add_option("--remove", options.removals, "Remove the reader of that number (repeatable)")
+        ->allow_extra_args(false);
+}
+
+struct EventCodesOptions {
+    CLI::App* command = nullptr;
+    CLI::Option* set = nullptr;
+    std::string codes;
+    bool toDefault = false;
+};
+
+void addEventCodes(CLI::App& app, EventCodesOptions& options) {
+    options.command = app.add_subcommand(
+        "event-codes",
+        "Show \"Events to process\", the BioStar event codes an export takes, and whether it is the default; "
+        "with --set or --default, store it under the export lock and show it again.");
+    options.set = options.command->add_option(
+        "--set", options.codes, "The event codes as whole decimal numbers separated by \",\" (\"43,44\")");
+    auto* toDefault = options.command->add_flag(
+        "--default", options.toDefault,
+        "Forget the stored list, so that the default one applies (43,44,45,46,47,48,49,55,151)");
+    options.set->excludes(toDefault);
+}
+
+std::optional<std::string> givenValue(const CLI::Option* option, const std::string& value) {
+    return option->count() > 0 ? std::optional(value) : std::nullopt;
 }
 
 // Refused as CLI11 refuses an unexpected argument, but without repeating it: it may be the
@@ -94,6 +144,21 @@ int main(int argc, char** argv) {
         "show-settings",
         "List every setting an export reads and where it came from, passwords masked; change nothing.");
 
+    ReadersOptions readersOptions;
+    addReaders(app, readersOptions);
+    EventCodesOptions eventCodesOptions;
+    addEventCodes(app, eventCodesOptions);
+
+    std::string employeeField;
+    auto* employeeFieldCommand = app.add_subcommand(
+        "employee-field",
+        "Show the BioStar column that holds the employee number (\"Employee Number Field Name\"); with --set, "
+        "store it under the export lock and show it again.");
+    auto* setEmployeeField = employeeFieldCommand->add_option(
+        "--set", employeeField,
+        "The column: sFieldValue1 to sFieldValue20, its label Custom Field 1 to Custom Field 20, or its number 1 to "
+        "20");
+
     bool json = false;
     auto* status = app.add_subcommand(
         "status", "Show \"Last ID\", an export in progress (its holder) and the last runs; change nothing.");
@@ -113,6 +178,14 @@ int main(int argc, char** argv) {
     // write: a run in progress ends early and undone.
     platform::catchTerminationSignals();
     if (setLastId->parsed()) return clockferry::setLastId(environment, lastId);
+    if (readersOptions.command->parsed())
+        return clockferry::readers(environment, readersOptions.settings, readersOptions.removals);
+    if (eventCodesOptions.command->parsed()) {
+        return clockferry::eventCodes(environment, givenValue(eventCodesOptions.set, eventCodesOptions.codes),
+                                      eventCodesOptions.toDefault);
+    }
+    if (employeeFieldCommand->parsed())
+        return clockferry::employeeField(environment, givenValue(setEmployeeField, employeeField));
     const clockferry::ExportRequest request = exportRequestOf(exportOptions);
     if (exportOptions.dryRun) return clockferry::previewExportClockings(environment, request);
     return clockferry::exportClockings(environment, request);

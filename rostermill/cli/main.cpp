@@ -2,9 +2,13 @@
 #include "common/CommandLine.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
+#include "rostermill/cli/EmployeeFieldCommand.h"
 #include "rostermill/cli/ImportCommand.h"
 #include "rostermill/cli/StatusCommand.h"
 #include "rostermill/run/ProgramInfo.h"
+
+#include <optional>
+#include <string>
 
 int main(int argc, char** argv) {
     platform::guardProcess();
@@ -18,6 +22,15 @@ int main(int argc, char** argv) {
                        "Show the attendance database, an import in progress on it, and the last runs. Changes "
                        "nothing.")
         ->add_flag("--json", json, "One JSON object instead of lines");
+    std::string employeeField;
+    auto* employeeFieldCommand = app.add_subcommand(
+        "employee-field",
+        "Show the BioStar column that holds the employee number (\"Employee Number Field Name\"); with --set, "
+        "store it and show it again.");
+    auto* setEmployeeField = employeeFieldCommand->add_option(
+        "--set", employeeField,
+        "The column: sFieldValue1 to sFieldValue20, its label Custom Field 1 to Custom Field 20, or its number 1 to "
+        "20");
     if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(),
                                                common::StatusListFor::Rostermill)) {
         return *status;
@@ -27,5 +40,9 @@ int main(int argc, char** argv) {
     // Before anything is written; the attendance engine's own handlers are overruled when it
     // loads.
     platform::catchTerminationSignals();
+    if (employeeFieldCommand->parsed()) {
+        return rostermill::employeeField(common::commandEnvironment("Rostermill"),
+                                         setEmployeeField->count() > 0 ? std::optional(employeeField) : std::nullopt);
+    }
     return rostermill::importStaff(common::commandEnvironment("Rostermill"));
 }

@@ -5,13 +5,10 @@
 #include "clockferry/run/ExportJournal.h"
 #include "clockferry/run/ExportRun.h"
 #include "common/BioStarConnectionString.h"
-#include "platform/FileLock.h"
 #include "tests/clockferry/windows/ClockferryDeployment.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -21,6 +18,7 @@
 namespace {
 
 using clockferry_test::ClockferryDeployment;
+using clockferry_test::holdTheExportLock;
 using testing_support::fileExists;
 using testing_support::readFile;
 
@@ -48,18 +46,6 @@ void leaveAnUnfinishedExport(ClockferryDeployment& deployment) {
     const auto killed = deployment.runCommand({"export"}, {{"CLOCKFERRY_STOP_AT", "export-prepared"}});
     ASSERT_TRUE(killed.crashed) << killed.standardError;
     ASSERT_TRUE(fileExists(clockferry::journalPathFor(deployment.settingsPath())));
-}
-
-// Holds the export lock in a child process until the test's folder goes away.
-void holdTheExportLock(const ClockferryDeployment& deployment) {
-    const std::string lock = clockferry::runLockPathFor(deployment.settingsPath());
-    if (::fork() == 0) {
-        const platform::FileLock held = platform::FileLock::tryAcquire(lock, "Clockferry");
-        testing_support::writeFile(lock + ".held", "");
-        for (int i = 0; i < 600 && fileExists(lock); ++i) ::sleep(1);
-        ::_exit(0);
-    }
-    testing_support::waitForFile(lock + ".held");
 }
 
 TEST(SetConnection, StoresTheStringSealedAndTheNextExportUsesIt) {

@@ -3,13 +3,17 @@
 // `clockferry` command side by side: a SQLite BioStar with events of one user at reader 542
 // (OUT), the sealed connection string in a registry folder, and a settings file; run as a
 // separate process, as a scheduler would start it.
+#include "clockferry/run/ExportRun.h"
 #include "common/BioStarConnectionString.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
+#include <unistd.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -156,5 +160,18 @@ private:
     std::string folder_;
     fixtures::BioStarFixture bioStar_;
 };
+
+// Holds the export lock of the deployment's settings file in a child process, as a running
+// export does, until the test's folder goes away.
+inline void holdTheExportLock(const ClockferryDeployment& deployment) {
+    const std::string lock = clockferry::runLockPathFor(deployment.settingsPath());
+    if (::fork() == 0) {
+        const platform::FileLock held = platform::FileLock::tryAcquire(lock, "Clockferry");
+        testing_support::writeFile(lock + ".held", "");
+        for (int i = 0; i < 600 && testing_support::fileExists(lock); ++i) ::sleep(1);
+        ::_exit(0);
+    }
+    testing_support::waitForFile(lock + ".held");
+}
 
 }  // namespace clockferry_test

@@ -132,10 +132,55 @@ INSTANTIATE_TEST_SUITE_P(
                         {"show-settings", "--all"},
                         2,
                         "The following argument"},
+        CommandLineCase{
+            "ClockferryReadersHelp", "clockferry", {"readers", "--help"}, 0, "List the readers as an export sees them"},
+        CommandLineCase{
+            "ClockferryReadersUnknownOption", "clockferry", {"readers", "--add", "1=IN"}, 2, "The following argument"},
+        CommandLineCase{"ClockferryReadersMissingValue", "clockferry", {"readers", "--set"}, 2, "--set: 1 required"},
+        // One value per --set: a second reader needs its own.
+        CommandLineCase{"ClockferryReadersTwoValues",
+                        "clockferry",
+                        {"readers", "--set", "1=IN", "2=OUT"},
+                        2,
+                        "The following argument"},
+        CommandLineCase{
+            "ClockferryReadersRemoveMissingValue", "clockferry", {"readers", "--remove"}, 2, "--remove: 1 required"},
+        CommandLineCase{
+            "ClockferryEventCodesHelp", "clockferry", {"event-codes", "--help"}, 0, "Show \"Events to process\""},
+        CommandLineCase{
+            "ClockferryEventCodesUnknownOption", "clockferry", {"event-codes", "--reset"}, 2, "The following argument"},
+        CommandLineCase{
+            "ClockferryEventCodesMissingValue", "clockferry", {"event-codes", "--set"}, 2, "--set: 1 required"},
+        CommandLineCase{"ClockferryEventCodesSetAndDefault",
+                        "clockferry",
+                        {"event-codes", "--set", "43", "--default"},
+                        2,
+                        "--set excludes --default"},
+        CommandLineCase{"ClockferryEmployeeFieldHelp",
+                        "clockferry",
+                        {"employee-field", "--help"},
+                        0,
+                        "Show the BioStar column that holds the employee number"},
+        CommandLineCase{
+            "ClockferryEmployeeFieldUnknownOption", "clockferry", {"employee-field", "2"}, 2, "The following argument"},
+        CommandLineCase{
+            "ClockferryEmployeeFieldMissingValue", "clockferry", {"employee-field", "--set"}, 2, "--set: 1 required"},
         CommandLineCase{"RostermillHelp", "rostermill", {"--help"}, 0, "Imports BioStar's users"},
         CommandLineCase{"RostermillVersion", "rostermill", {"--version"}, 0, "BioStar MSSQL -> Hourwise Rerodidi V"},
         CommandLineCase{"RostermillNothing", "rostermill", {}, 2, "A command is required"},
-        CommandLineCase{"RostermillUnknownOption", "rostermill", {"import", "--dry"}, 2, "The following argument"}),
+        CommandLineCase{"RostermillUnknownOption", "rostermill", {"import", "--dry"}, 2, "The following argument"},
+        CommandLineCase{"RostermillEmployeeFieldHelp",
+                        "rostermill",
+                        {"employee-field", "--help"},
+                        0,
+                        "Show the BioStar column that holds the employee number"},
+        CommandLineCase{"RostermillEmployeeFieldUnknownOption",
+                        "rostermill",
+                        {"employee-field", "--field", "2"},
+                        2,
+                        "The following argument"},
+        CommandLineCase{
+            "RostermillEmployeeFieldMissingValue", "rostermill", {"employee-field", "--set"}, 2, "--set: 1 required"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
