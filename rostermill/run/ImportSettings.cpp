@@ -24,4 +24,24 @@ ImportSettings readImportSettings(const std::string& iniPath) {
     return settings;
 }
 
+ImportSettings peekImportSettings(const std::string& iniPath) {
+    const platform::IniFile file(iniPath);
+    ImportSettings settings;
+    settings.departmentList = readDepartmentList(iniPath);
+    settings.employeeNumberField = common::readEmployeeNumberField(file);
+    settings.answerTimeout = common::readAnswerTimeout(file);
+    return settings;
+}
+
+bool importSettingsWouldBeWritten(const std::string& iniPath) {
+    const platform::IniFile file(iniPath);
+    const auto keptOtherwise = [&](const char* section, const char* key, const std::string& value) {
+        return !file.keyExists(section, key) || file.readString(section, key, "") != value;
+    };
+    return keptOtherwise(common::kEmployeeNumberFieldSection, common::kEmployeeNumberFieldKey,
+                         common::readEmployeeNumberField(file)) ||
+           keptOtherwise(common::kBioStarSection, common::kAnswerTimeoutKey,
+                         std::to_string(common::readAnswerTimeout(file).count()));
+}
+
 }  // namespace rostermill

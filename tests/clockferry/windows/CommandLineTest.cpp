@@ -135,7 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"RostermillHelp", "rostermill", {"--help"}, 0, "Imports BioStar's users"},
         CommandLineCase{"RostermillVersion", "rostermill", {"--version"}, 0, "BioStar MSSQL -> Hourwise Rerodidi V"},
         CommandLineCase{"RostermillNothing", "rostermill", {}, 2, "A command is required"},
-        CommandLineCase{"RostermillUnknownOption", "rostermill", {"import", "--dry"}, 2, "The following argument"}),
+        CommandLineCase{"RostermillUnknownOption", "rostermill", {"import", "--dry"}, 2, "The following argument"},
+        CommandLineCase{"RostermillImportDryRunHelp",
+                        "rostermill",
+                        {"import", "--dry-run", "--help"},
+                        0,
+                        "Import the users of the chosen departments"},
+        CommandLineCase{"RostermillImportDryRunUnknownOption",
+                        "rostermill",
+                        {"import", "--dry-run", "--bogus"},
+                        2,
+                        "The following argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
