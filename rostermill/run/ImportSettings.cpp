@@ -35,13 +35,10 @@ ImportSettings peekImportSettings(const std::string& iniPath) {
 
 bool importSettingsWouldBeWritten(const std::string& iniPath) {
     const platform::IniFile file(iniPath);
-    const auto keptOtherwise = [&](const char* section, const char* key, const std::string& value) {
-        return !file.keyExists(section, key) || file.readString(section, key, "") != value;
-    };
-    return keptOtherwise(common::kEmployeeNumberFieldSection, common::kEmployeeNumberFieldKey,
-                         common::readEmployeeNumberField(file)) ||
-           keptOtherwise(common::kBioStarSection, common::kAnswerTimeoutKey,
-                         std::to_string(common::readAnswerTimeout(file).count()));
+    return file.writeWouldChange(common::kEmployeeNumberFieldSection, common::kEmployeeNumberFieldKey,
+                                 common::readEmployeeNumberField(file)) ||
+           file.writeWouldChange(common::kBioStarSection, common::kAnswerTimeoutKey,
+                                 std::to_string(common::readAnswerTimeout(file).count()));
 }
 
 }  // namespace rostermill
