@@ -116,6 +116,11 @@ bool IniFile::keyExists(std::string_view section, std::string_view key) const {
     return loadForReading(path_).find(section, key).has_value();
 }
 
+bool IniFile::writeWouldChange(std::string_view section, std::string_view key, std::string_view value) const {
+    IniDocument document = loadForReading(path_);
+    return document.write(section, key, value);
+}
+
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     change(path_, [&](IniDocument& document) { return document.write(section, key, value); });
 }

@@ -48,6 +48,9 @@ public:
     // Whether the key is there, even with an empty value: a reader that must tell a stored
     // value from a default asks this.
     bool keyExists(std::string_view section, std::string_view key) const;
+    // Whether writeString with these arguments would change the file (and so write it): for
+    // a dry run that must tell whether the real one will need to write.
+    bool writeWouldChange(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Writes throw IniWriteError when the file cannot be read or replaced, and when a name
     // or value cannot be held by an INI line (empty name, line break or NUL byte, '=' in a

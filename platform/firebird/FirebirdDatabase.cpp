@@ -56,6 +56,11 @@ constexpr char kReadCommittedTpb[] = {isc_tpb_version3,
                                       static_cast<char>((kLockTimeoutSeconds >> 16) & 0xFF),
                                       static_cast<char>((kLockTimeoutSeconds >> 24) & 0xFF)};
 
+// Read committed with record versions, read only: a read never waits for a row another
+// connection holds uncommitted, and the server refuses every write.
+constexpr char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+
 // The parameter block counts each value's length in one byte.
 constexpr std::size_t kLongestDpbValue = 255;
 
@@ -300,12 +305,19 @@ FirebirdDatabase::Handles& FirebirdDatabase::openHandles() {
 // ---- transactions ---------------------------------------------------------------------
 
 void FirebirdDatabase::startTransaction() {
+    startTransactionWith(kReadCommittedTpb, static_cast<int>(sizeof kReadCommittedTpb));
+}
+
+void FirebirdDatabase::startReadOnlyTransaction() {
+    startTransactionWith(kReadOnlyTpb, static_cast<int>(sizeof kReadOnlyTpb));
+}
+
+void FirebirdDatabase::startTransactionWith(const char* parameters, int length) {
     Handles& handles = openHandles();
     if (handles.transaction != 0) return;
     ISC_STATUS_ARRAY status{};
     if (watched([&] {
-            return isc_start_transaction(status, &handles.transaction, 1, &handles.attachment,
-                                         static_cast<int>(sizeof kReadCommittedTpb), kReadCommittedTpb);
+            return isc_start_transaction(status, &handles.transaction, 1, &handles.attachment, length, parameters);
         })) {
         handles.transaction = 0;
         throwStatus(status);

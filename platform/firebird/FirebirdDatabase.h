@@ -81,6 +81,9 @@ public:
 
     // Starts a read committed transaction; one already open is kept.
     void startTransaction();
+    // Starts a read committed transaction that can only read: the server refuses any write
+    // in it, so that a look that must change nothing cannot. One already open is kept.
+    void startReadOnlyTransaction();
     // Commits, then checks a local file as told above.
     void commit();
     void rollback();
@@ -109,6 +112,7 @@ private:
     void abandonTransaction() noexcept;
     // Lets go of the transaction without a word to the server.
     void forgetTransaction() noexcept;
+    void startTransactionWith(const char* parameters, int length);
 
     // Throws FirebirdError when the watched local file is gone, another file or shorter.
     void checkFile();

@@ -158,7 +158,7 @@ FirebirdStatement::FirebirdStatement(FirebirdDatabase& database, const std::vect
             const int type = statementType(state.handle);
             state.opensCursor = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
             state.returnsRow = !state.opensCursor && state.output.count() > 0;
-            if (state.returnsRow) state.outputBuffers.bind(state.output);
+            if (state.output.count() > 0) state.outputBuffers.bind(state.output);
         });
     } catch (...) {
         database.detach(this);
@@ -230,8 +230,7 @@ std::vector<std::string> FirebirdStatement::parametersLongerThanDeclared() const
     return names;
 }
 
-void FirebirdStatement::execute() {
-    if (!database_ || state_->handle == 0) throw FirebirdError("The statement is not prepared.");
+void FirebirdStatement::bindValues() {
     State& state = *state_;
     for (std::size_t i = 0; i < state.markers.size(); ++i) {
         XSQLVAR& place = state.input[static_cast<int>(i)];
@@ -250,6 +249,12 @@ void FirebirdStatement::execute() {
             place.sqldata = value.text.data();
         }
     }
+}
+
+void FirebirdStatement::execute() {
+    if (!database_ || state_->handle == 0) throw FirebirdError("The statement is not prepared.");
+    State& state = *state_;
+    bindValues();
     database_->withTransaction([&] {
         FirebirdDatabase::Handles& handles = database_->openHandles();
         ISC_STATUS_ARRAY status{};
@@ -269,6 +274,32 @@ void FirebirdStatement::execute() {
         }
         if (state.opensCursor && isc_dsql_free_statement(status, &state.handle, DSQL_close)) throwStatus(status);
     });
+}
+
+bool FirebirdStatement::findsRow() {
+    if (!database_ || state_->handle == 0) throw FirebirdError("The statement is not prepared.");
+    State& state = *state_;
+    if (!state.opensCursor) throw FirebirdError("The statement is not a query.");
+    bindValues();
+    bool found = false;
+    database_->withTransaction([&] {
+        FirebirdDatabase::Handles& handles = database_->openHandles();
+        ISC_STATUS_ARRAY status{};
+        XSQLDA* input = state.markers.empty() ? nullptr : state.input.get();
+        if (database_->watched(
+                [&] { return isc_dsql_execute(status, &handles.transaction, &state.handle, SQLDA_VERSION1, input); })) {
+            throwStatus(status);
+        }
+        // The cursor is closed however the fetch ends, so that the next execution can open it.
+        const long fetched = database_->watched(
+            [&] { return isc_dsql_fetch(status, &state.handle, SQLDA_VERSION1, state.output.get()); });
+        ISC_STATUS_ARRAY closing{};
+        const bool closed = isc_dsql_free_statement(closing, &state.handle, DSQL_close) == 0;
+        if (fetched != 0 && fetched != 100) throwStatus(status);
+        if (!closed) throwStatus(closing);
+        found = fetched == 0;
+    });
+    return found;
 }
 
 }  // namespace platform

@@ -36,6 +36,9 @@ public:
 
     // Runs the statement in the open transaction, or in one of its own committed at once.
     void execute();
+    // Runs a query the same way and tells whether it gives at least one row; the rows
+    // themselves are not read. A statement that is not a query throws FirebirdError.
+    bool findsRow();
     bool isPrepared() const;
 
     // The text parameters whose values, as now set, are longer in bytes than the places they
@@ -51,6 +54,8 @@ private:
     // database. A statement the server cannot free any more is let go all the same.
     void release() noexcept;
     std::size_t indexOf(const std::string& name, ParameterKind kind) const;
+    // Points the input descriptor at the values as now set.
+    void bindValues();
 
     FirebirdDatabase* database_;
     std::vector<ParameterSpec> parameters_;

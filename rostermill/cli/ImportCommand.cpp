@@ -9,6 +9,7 @@
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/run/ImportHost.h"
+#include "rostermill/run/ImportPreview.h"
 #include "rostermill/run/ImportRun.h"
 #include "rostermill/run/RostermillState.h"
 
@@ -37,14 +38,22 @@ public:
     void sleepMilliseconds(int) override {}
 };
 
+// The stored BioStar connection string, or empty after an error naming what is missing.
+std::string storedConnectionString(const common::ProgramEnvironment& environment, common::MessageSink& messages) {
+    std::string connectionString = common::readConnectionString(environment.registryRoot);
+    if (connectionString.empty()) {
+        messages.showError(common::missingConnectionStringReason(environment.registryRoot) +
+                           "; set it with the window's Database setup");
+    }
+    return connectionString;
+}
+
 }  // namespace
 
 int importStaff(const common::ProgramEnvironment& environment) {
     ConsoleImportHost host;
-    const std::string connectionString = common::readConnectionString(environment.registryRoot);
+    const std::string connectionString = storedConnectionString(environment, host);
     if (connectionString.empty()) {
-        host.showError(common::missingConnectionStringReason(environment.registryRoot) +
-                       "; set it with the window's Database setup");
         logRefusedImport(environment.settingsPath, common::RunOutcome::BadSettings);
         return common::kExitRefusedSettings;
     }
@@ -53,6 +62,25 @@ int importStaff(const common::ProgramEnvironment& environment) {
     RostermillState state;
     ImportRun run(environment, localToday, state, bioStar, attendance, host);
     const common::RunOutcome outcome = run.run();
+    std::fflush(stdout);
+    return common::exitStatusFor(outcome);
+}
+
+// Nothing that an import writes at its start is written here either, and no run history
+// entry is made: the settings file and the program folder stay as they were.
+int previewImportStaff(const common::ProgramEnvironment& environment) {
+    ConsoleImportHost host;
+    const std::string connectionString = storedConnectionString(environment, host);
+    if (connectionString.empty()) {
+        ImportPreviewReport refused;
+        refused.outcome = common::RunOutcome::BadSettings;
+        platform::logLine(kProgram, platform::LogLevel::Error, describeImportPreview(refused));
+        return common::kExitRefusedSettings;
+    }
+    platform::OdbcConnection bioStar(connectionString);
+    platform::FirebirdDatabase attendance;
+    ImportPreview preview(environment, bioStar, attendance, host);
+    const common::RunOutcome outcome = preview.run();
     std::fflush(stdout);
     return common::exitStatusFor(outcome);
 }

@@ -9,4 +9,9 @@ namespace rostermill {
 // The exit status the command ends with (common/ExitStatus.h).
 int importStaff(const common::ProgramEnvironment& environment);
 
+// `rostermill import --dry-run`: what the import would do, nothing written
+// (rostermill/run/ImportPreview.h); the counts on standard output, the run line on standard
+// error and in the system log.
+int previewImportStaff(const common::ProgramEnvironment& environment);
+
 }  // namespace rostermill

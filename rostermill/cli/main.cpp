@@ -16,7 +16,10 @@ int main(int argc, char** argv) {
         "Imports BioStar's users as employees, cards and departments into the attendance database, as "
         "the Rostermill window does, without a display.",
         "rostermill"};
-    app.add_subcommand("import", "Import the users of the chosen departments, as Rostermill AUTO does.");
+    bool dryRun = false;
+    app.add_subcommand("import", "Import the users of the chosen departments, as Rostermill AUTO does.")
+        ->add_flag("--dry-run", dryRun,
+                   "Tell what the import would add, find already there or see refused, and write nothing");
     bool json = false;
     app.add_subcommand("status",
                        "Show the attendance database, an import in progress on it, and the last runs. Changes "
@@ -44,5 +47,6 @@ int main(int argc, char** argv) {
         return rostermill::employeeField(common::commandEnvironment("Rostermill"),
                                          setEmployeeField->count() > 0 ? std::optional(employeeField) : std::nullopt);
     }
+    if (dryRun) return rostermill::previewImportStaff(common::commandEnvironment("Rostermill"));
     return rostermill::importStaff(common::commandEnvironment("Rostermill"));
 }

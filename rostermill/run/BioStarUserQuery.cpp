@@ -2,6 +2,8 @@
 
 #include "common/EmployeeNumberFields.h"
 #include "common/StatementValues.h"
+#include "platform/odbc/OdbcError.h"
+#include "platform/odbc/OdbcQuery.h"
 
 #include <algorithm>
 
@@ -40,6 +42,25 @@ std::vector<std::string> bioStarUserQueryLines(const common::EmployeeColumn& emp
         lines.push_back(filter);
     }
     return lines;
+}
+
+UserRows::UserRows(const platform::OdbcQuery& query, const common::EmployeeColumn& employeeColumn)
+    : query_(query),
+      employeeColumn_(query.columnIndex(employeeColumn.name())),
+      nameColumn_(query.columnIndex("sUserName")),
+      departmentColumn_(query.columnIndex("nDepartmentIdn")),
+      departmentNameColumn_(query.columnIndex("sName")),
+      userColumn_(query.columnIndex("nUserIdn")) {
+    if (employeeColumn_ < 0 || userColumn_ < 0 || nameColumn_ < 0 || departmentColumn_ < 0 ||
+        departmentNameColumn_ < 0) {
+        throw platform::OdbcError("The BioStar user query did not return the columns it names.");
+    }
+}
+
+UserValues UserRows::current() const {
+    return {query_.text(userColumn_), upperCaseAscii(query_.text(employeeColumn_)),
+            upperCaseAscii(query_.text(nameColumn_)), upperCaseAscii(query_.text(departmentColumn_)),
+            upperCaseAscii(query_.text(departmentNameColumn_))};
 }
 
 }  // namespace rostermill

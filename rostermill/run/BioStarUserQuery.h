@@ -6,10 +6,15 @@
 // query runs.
 #include "common/EmployeeNumberFields.h"
 #include "rostermill/run/DepartmentRecord.h"
+#include "rostermill/run/ImportValues.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class OdbcQuery;
+}
 
 namespace rostermill {
 
@@ -21,5 +26,22 @@ std::optional<std::string> checkUserQuerySettings(const std::string& employeeNum
 // The statement's lines; the department codes have passed checkUserQuerySettings.
 std::vector<std::string> bioStarUserQueryLines(const common::EmployeeColumn& employeeColumn,
                                                const DepartmentTable& chosen, int chosenCount);
+
+// The user query's rows as values: the columns are found once, and a result without one of
+// them throws platform::OdbcError.
+class UserRows {
+public:
+    UserRows(const platform::OdbcQuery& query, const common::EmployeeColumn& employeeColumn);
+    // The values of the query's current row.
+    UserValues current() const;
+
+private:
+    const platform::OdbcQuery& query_;
+    int employeeColumn_;
+    int nameColumn_;
+    int departmentColumn_;
+    int departmentNameColumn_;
+    int userColumn_;
+};
 
 }  // namespace rostermill

@@ -23,7 +23,6 @@ namespace rostermill {
 
 namespace {
 
-constexpr std::chrono::year_month_day kFarFuture{std::chrono::year{2050}, std::chrono::December, std::chrono::day{31}};
 // Refusals named in full on the run line; the memo names every one.
 constexpr std::size_t kRefusalsOnTheRunLine = 5;
 
@@ -43,18 +42,25 @@ std::string oneLine(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> summaryLines(const ImportCounts& counts) {
-    const auto line = [](const char* label, std::int64_t value) { return label + std::to_string(value); };
-    std::vector<std::string> lines{line("Rows read : ", counts.rows),
-                                   line("Employees added : ", counts.employeesAdded),
-                                   line("Employees already there : ", counts.employeesThere),
-                                   line("Cards added : ", counts.cardsAdded),
-                                   line("Cards already there : ", counts.cardsThere),
-                                   line("Departments added : ", counts.departmentsAdded),
-                                   line("Departments already there : ", counts.departmentsThere),
-                                   line("Users without an employee number : ", counts.withoutEmployeeNumber)};
-    if (counts.valuesRefused > 0)
-        lines.push_back(line("Values refused by the attendance database : ", counts.valuesRefused));
+std::vector<std::string> summaryLines(const ImportCounts& counts, CountsWording wording) {
+    const bool wouldBe = wording == CountsWording::WouldBe;
+    const auto line = [](std::string label, std::int64_t value) { return label + " : " + std::to_string(value); };
+    const auto added = [&](const char* what) {
+        return std::string(what) + (wouldBe ? " that would be added" : " added");
+    };
+    std::vector<std::string> lines{line("Rows read", counts.rows),
+                                   line(added("Employees"), counts.employeesAdded),
+                                   line("Employees already there", counts.employeesThere),
+                                   line(added("Cards"), counts.cardsAdded),
+                                   line("Cards already there", counts.cardsThere),
+                                   line(added("Departments"), counts.departmentsAdded),
+                                   line("Departments already there", counts.departmentsThere),
+                                   line("Users without an employee number", counts.withoutEmployeeNumber)};
+    if (counts.valuesRefused > 0) {
+        lines.push_back(line(wouldBe ? "Values that would be refused by the attendance database"
+                                     : "Values refused by the attendance database",
+                             counts.valuesRefused));
+    }
     return lines;
 }
 
@@ -135,8 +141,11 @@ const char* outcomeText(common::RunOutcome outcome) {
     return "ended";
 }
 
-std::string addedAndThere(const char* what, std::int64_t added, std::int64_t there) {
-    return std::string(what) + " added " + std::to_string(added) + " (" + std::to_string(there) + " already there)";
+std::string addedAndThere(const char* what, std::int64_t added, std::int64_t there, CountsWording wording) {
+    const std::string count = std::to_string(added);
+    return std::string(what) +
+           (wording == CountsWording::WouldBe ? " " + count + " would be added" : " added " + count) + " (" +
+           std::to_string(there) + " already there)";
 }
 
 }  // namespace
@@ -147,17 +156,17 @@ void logRefusedImport(const std::string& settingsPath, common::RunOutcome outcom
     common::recordRefusedStart(settingsPath, "Rostermill", common::RunMode::Auto, outcome, line);
 }
 
-std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds,
-                              const std::vector<RefusedValue>& refusals) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.1f s", seconds);
-    std::string line = "Rostermill AUTO: rows read " + std::to_string(counts.rows) + "; " +
-                       addedAndThere("employees", counts.employeesAdded, counts.employeesThere) + "; " +
-                       addedAndThere("cards", counts.cardsAdded, counts.cardsThere) + "; " +
-                       addedAndThere("departments", counts.departmentsAdded, counts.departmentsThere) +
+std::string describeImportCounts(const ImportCounts& counts, const std::vector<RefusedValue>& refusals,
+                                 CountsWording wording) {
+    std::string line = "rows read " + std::to_string(counts.rows) + "; " +
+                       addedAndThere("employees", counts.employeesAdded, counts.employeesThere, wording) + "; " +
+                       addedAndThere("cards", counts.cardsAdded, counts.cardsThere, wording) + "; " +
+                       addedAndThere("departments", counts.departmentsAdded, counts.departmentsThere, wording) +
                        "; users without an employee number " + std::to_string(counts.withoutEmployeeNumber) + "; ";
     if (counts.valuesRefused > 0) {
-        line += "values refused " + std::to_string(counts.valuesRefused) + " (";
+        const std::string count = std::to_string(counts.valuesRefused);
+        line += wording == CountsWording::WouldBe ? "values " + count + " would be refused ("
+                                                  : "values refused " + count + " (";
         for (std::size_t i = 0; i < refusals.size() && i < kRefusalsOnTheRunLine; ++i) {
             if (i > 0) line += " | ";
             line += describeRefusal(refusals[i]);
@@ -167,13 +176,20 @@ std::string describeImportRun(const ImportCounts& counts, common::RunOutcome out
         }
         line += "); ";
     }
-    return line + time + "; " + outcomeText(outcome) + " (exit status " +
-           std::to_string(common::exitStatusFor(outcome)) + ")";
+    return line;
+}
+
+std::string describeImportRun(const ImportCounts& counts, common::RunOutcome outcome, double seconds,
+                              const std::vector<RefusedValue>& refusals) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", seconds);
+    return "Rostermill AUTO: " + describeImportCounts(counts, refusals, CountsWording::Done) + time + "; " +
+           outcomeText(outcome) + " (exit status " + std::to_string(common::exitStatusFor(outcome)) + ")";
 }
 
 common::RunOutcome ImportRun::importOnce() {
     const ImportSettings settings = readSettings();
-    const std::optional<common::EmployeeColumn> column = checkSettings(settings);
+    const std::optional<common::EmployeeColumn> column = checkImportSettings(settings, state_, host_);
     if (!column) return common::RunOutcome::BadSettings;
     bioStarConnection_.setNoAnswerLimit(settings.answerTimeout,
                                         common::answerTimeoutSettingText(environment_.settingsPath));
@@ -199,35 +215,41 @@ platform::FirebirdError ImportRun::namingDatabase(const platform::FirebirdError&
         error.sqlCode());
 }
 
-// The column name is written straight back as read; the chosen departments are parsed
-// into the program-wide tables.
-ImportSettings ImportRun::readSettings() {
-    ImportSettings settings = readImportSettings(environment_.settingsPath);
-    state_.departmentList = settings.departmentList;
-    splitList(state_.listPieces, state_.pieceCount, state_.departmentList, kDepartmentSeparator);
-    pairDepartments(state_.chosenDepartments, kDepartmentTableSize - 1, state_.chosenCount, state_.listPieces,
-                    kDepartmentTableSize - 1, state_.pieceCount);
-    return settings;
+void chooseDepartments(const ImportSettings& settings, RostermillState& state) {
+    state.departmentList = settings.departmentList;
+    splitList(state.listPieces, state.pieceCount, state.departmentList, kDepartmentSeparator);
+    pairDepartments(state.chosenDepartments, kDepartmentTableSize - 1, state.chosenCount, state.listPieces,
+                    kDepartmentTableSize - 1, state.pieceCount);
 }
 
 // Values that cannot enter the user query refuse the run before anything is opened.
-std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSettings& settings) {
+std::optional<common::EmployeeColumn> checkImportSettings(const ImportSettings& settings, const RostermillState& state,
+                                                          common::MessageSink& messages) {
     // The tables hold so many pieces; the departments beyond them would go unimported
     // without a word.
     const auto pieces =
         std::count(settings.departmentList.begin(), settings.departmentList.end(), kDepartmentSeparator);
     if (pieces > kDepartmentTableSize) {
-        host_.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " + std::to_string(pieces / 2) +
-                        " departments; at most " + std::to_string(kDepartmentTableSize / 2) +
-                        " can be imported in one run. Choose fewer departments. Nothing was imported.");
+        messages.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " +
+                           std::to_string(pieces / 2) + " departments; at most " +
+                           std::to_string(kDepartmentTableSize / 2) +
+                           " can be imported in one run. Choose fewer departments. Nothing was imported.");
         return std::nullopt;
     }
     if (auto problem =
-            checkUserQuerySettings(settings.employeeNumberField, state_.chosenDepartments, state_.chosenCount)) {
-        host_.showError(*problem);
+            checkUserQuerySettings(settings.employeeNumberField, state.chosenDepartments, state.chosenCount)) {
+        messages.showError(*problem);
         return std::nullopt;
     }
     return common::EmployeeColumn::named(settings.employeeNumberField);
+}
+
+// The column name is written straight back as read; the chosen departments are parsed
+// into the program-wide tables.
+ImportSettings ImportRun::readSettings() {
+    ImportSettings settings = readImportSettings(environment_.settingsPath);
+    chooseDepartments(settings, state_);
+    return settings;
 }
 
 // BioStar first, then the attendance database, whose own box has been shown when it fails.
@@ -284,14 +306,7 @@ std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeCo
     host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
     counts_.rows = 0;
 
-    const int employeeColumn = userQuery_.columnIndex(column.name());
-    const int nameColumn = userQuery_.columnIndex("sUserName");
-    const int departmentColumn = userQuery_.columnIndex("nDepartmentIdn");
-    const int departmentNameColumn = userQuery_.columnIndex("sName");
-    const int userColumn = userQuery_.columnIndex("nUserIdn");
-    if (employeeColumn < 0 || userColumn < 0 || nameColumn < 0 || departmentColumn < 0 || departmentNameColumn < 0) {
-        throw platform::OdbcError("The BioStar user query did not return the columns it names.");
-    }
+    const UserRows rows(userQuery_, column);
     while (!userQuery_.eof()) {
         host_.processEvents();
         // Each row's inserts are committed one by one: ending between rows loses nothing
@@ -303,19 +318,16 @@ std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeCo
             if (host_.askYesNo("Cancel Import ?")) return common::RunOutcome::Cancelled;
             state_.cancelRequested = false;
         }
-        const std::string employeeNumber = upperCaseAscii(userQuery_.text(employeeColumn));
-        const std::string name = upperCaseAscii(userQuery_.text(nameColumn));
-        const std::string departmentCode = upperCaseAscii(userQuery_.text(departmentColumn));
-        const std::string departmentName = upperCaseAscii(userQuery_.text(departmentNameColumn));
+        const UserValues user = rows.current();
         // A user without an employee number is counted and passed over.
-        if (employeeNumber.empty()) {
+        if (user.employeeNumber.empty()) {
             ++counts_.withoutEmployeeNumber;
         } else {
-            currentUser_ = userQuery_.text(userColumn);
+            currentUser_ = user.bioStarUser;
             try {
-                insertEmployee(employeeNumber, name, departmentCode);
-                insertCard(employeeNumber);
-                insertDepartment(departmentCode, departmentName);
+                insertEmployee(user);
+                insertCard(user);
+                insertDepartment(user);
             } catch (const platform::FirebirdError& e) {
                 const platform::FirebirdError named = namingDatabase(e);
                 reportStop(rowCount, named.what());
@@ -421,43 +433,23 @@ void ImportRun::refuse(const platform::FirebirdStatement* statement, const State
     refusals_.push_back(std::move(refusal));
 }
 
-void ImportRun::insertEmployee(const std::string& employeeNumber, const std::string& name,
-                               const std::string& department) {
-    const Inserted result = guarded(employeeInsert_, employeeInsertText(), [&](platform::FirebirdStatement& st) {
-        st.setText("EMP_NO", employeeNumber);
-        st.setText("NAME", name);
-        st.setText("SURNAME", "");
-        st.setText("OCCUPATION", "01");
-        st.setText("COST_CENTRE", "01");
-        st.setText("HOLIDAYCALENDAR", "01");
-        st.setText("GRADE", "01");
-        st.setText("WORKPATTERN", "01");
-        st.setText("DISCHARGED", "N");
-        st.setText("ISACTIVE", "");
-        // Asked at each insert, so that a run crossing midnight dates later employees the
-        // day they were added.
-        st.setDate("EMPLOYMENT_DATE", today_());
-        st.setDate("DISCHARGE_DATE", kFarFuture);
-        st.setText("DEPARTMENT", department);
-        st.setText("COMPANY", "01");
-    });
+void ImportRun::insertEmployee(const UserValues& user) {
+    // Today is asked at each insert, so that a run crossing midnight dates later employees
+    // the day they were added.
+    const Inserted result = guarded(employeeInsert_, employeeInsertText(),
+                                    [&](platform::FirebirdStatement& st) { setEmployeeValues(st, user, today_()); });
     if (result != Inserted::Refused) ++(result == Inserted::Added ? counts_.employeesAdded : counts_.employeesThere);
 }
 
-void ImportRun::insertCard(const std::string& employeeNumber) {
-    const Inserted result = guarded(cardInsert_, cardInsertText(), [&](platform::FirebirdStatement& st) {
-        st.setText("BUTTON_NUMBER", cardNumberFor(employeeNumber));
-        st.setText("BUTTON_HLDR", employeeNumber);
-        st.setDate("EXPIRY_DATE", kFarFuture);
-    });
+void ImportRun::insertCard(const UserValues& user) {
+    const Inserted result =
+        guarded(cardInsert_, cardInsertText(), [&](platform::FirebirdStatement& st) { setCardValues(st, user); });
     if (result != Inserted::Refused) ++(result == Inserted::Added ? counts_.cardsAdded : counts_.cardsThere);
 }
 
-void ImportRun::insertDepartment(const std::string& code, const std::string& name) {
-    const Inserted result = guarded(departmentInsert_, departmentInsertText(), [&](platform::FirebirdStatement& st) {
-        st.setText("CODE", code);
-        st.setText("DESCRIPTION", name);
-    });
+void ImportRun::insertDepartment(const UserValues& user) {
+    const Inserted result = guarded(departmentInsert_, departmentInsertText(),
+                                    [&](platform::FirebirdStatement& st) { setDepartmentValues(st, user); });
     if (result != Inserted::Refused) {
         ++(result == Inserted::Added ? counts_.departmentsAdded : counts_.departmentsThere);
     }

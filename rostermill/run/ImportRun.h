@@ -91,8 +91,26 @@ struct RefusedValue {
 // "BioStar user 17: EMP.EMP_NO refused: <Firebird's message>".
 std::string describeRefusal(const RefusedValue& refusal);
 
-// The memo's account of a run, one line per count, below the "Imported : " line.
-std::vector<std::string> summaryLines(const ImportCounts& counts);
+// Whether the counts tell what a run did or what a dry run found it would do.
+enum class CountsWording { Done, WouldBe };
+
+// The memo's account of a run, one line per count, below the "Imported : " line
+// ("Employees added : 2", or for a dry run "Employees that would be added : 2").
+std::vector<std::string> summaryLines(const ImportCounts& counts, CountsWording wording = CountsWording::Done);
+
+// The counts as the run line gives them, each followed by "; ": "rows read 3; employees added 2
+// (1 already there); ...", or "employees 2 would be added (1 already there)". The values
+// refused are named after the counts, the first few of them in full.
+std::string describeImportCounts(const ImportCounts& counts, const std::vector<RefusedValue>& refusals,
+                                 CountsWording wording);
+
+// The settings' chosen departments, parsed into the program-wide tables.
+void chooseDepartments(const ImportSettings& settings, RostermillState& state);
+
+// The column the user query reads the employee number from; nothing, after the error box,
+// when a setting cannot enter the query (the run is then refused with BadSettings).
+std::optional<common::EmployeeColumn> checkImportSettings(const ImportSettings& settings, const RostermillState& state,
+                                                          common::MessageSink& messages);
 
 // The line an unattended run leaves on standard error and in the system log: "Rostermill
 // AUTO: rows read 3; employees added 2 (1 already there); ...; 1.2 s; completed (exit status 0)".
@@ -124,7 +142,6 @@ private:
 
     common::RunOutcome importOnce();
     ImportSettings readSettings();
-    std::optional<common::EmployeeColumn> checkSettings(const ImportSettings& settings);
     std::optional<common::RunOutcome> openConnections();
     bool lockDatabase(const AttendanceLocation& location);
     void openUserQuery(const common::EmployeeColumn& column);
@@ -137,9 +154,9 @@ private:
     void refuse(const platform::FirebirdStatement* statement, const StatementText& text,
                 const platform::FirebirdError& error);
     void prepareStatements();
-    void insertEmployee(const std::string& employeeNumber, const std::string& name, const std::string& department);
-    void insertCard(const std::string& employeeNumber);
-    void insertDepartment(const std::string& code, const std::string& name);
+    void insertEmployee(const UserValues& user);
+    void insertCard(const UserValues& user);
+    void insertDepartment(const UserValues& user);
     Inserted guarded(std::unique_ptr<platform::FirebirdStatement>& statement, const StatementText& text,
                      const std::function<void(platform::FirebirdStatement&)>& setParameters);
 

@@ -24,4 +24,21 @@ ImportSettings readImportSettings(const std::string& iniPath) {
     return settings;
 }
 
+ImportSettings peekImportSettings(const std::string& iniPath) {
+    const platform::IniFile file(iniPath);
+    ImportSettings settings;
+    settings.departmentList = readDepartmentList(iniPath);
+    settings.employeeNumberField = common::readEmployeeNumberField(file);
+    settings.answerTimeout = common::readAnswerTimeout(file);
+    return settings;
+}
+
+bool importSettingsWouldBeWritten(const std::string& iniPath) {
+    const platform::IniFile file(iniPath);
+    return file.writeWouldChange(common::kEmployeeNumberFieldSection, common::kEmployeeNumberFieldKey,
+                                 common::readEmployeeNumberField(file)) ||
+           file.writeWouldChange(common::kBioStarSection, common::kAnswerTimeoutKey,
+                                 std::to_string(common::readAnswerTimeout(file).count()));
+}
+
 }  // namespace rostermill

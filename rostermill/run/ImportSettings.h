@@ -32,5 +32,11 @@ struct ImportSettings {
     std::chrono::seconds answerTimeout{common::kDefaultAnswerTimeoutSeconds};
 };
 ImportSettings readImportSettings(const std::string& iniPath);
+// The same values, nothing written back: for a dry run, which leaves the file as it was.
+ImportSettings peekImportSettings(const std::string& iniPath);
+// Whether readImportSettings would write the file: a key it keeps is missing, or stored
+// otherwise than it writes it back. A file that is written only when it changes can be
+// read-only for a run that finds every key as it would write it.
+bool importSettingsWouldBeWritten(const std::string& iniPath);
 
 }  // namespace rostermill

@@ -13,4 +13,13 @@ using platform::upperCaseAscii;
 // a number of 8 or more characters is used unchanged.
 std::string cardNumberFor(const std::string& employeeNumber);
 
+// One BioStar user's values as the import writes them, upper-cased.
+struct UserValues {
+    std::string bioStarUser;  // the user's number in BioStar (nUserIdn), as BioStar gives it
+    std::string employeeNumber;
+    std::string name;
+    std::string departmentCode;
+    std::string departmentName;
+};
+
 }  // namespace rostermill

@@ -180,7 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "The following argument"},
         CommandLineCase{
-            "RostermillEmployeeFieldMissingValue", "rostermill", {"employee-field", "--set"}, 2, "--set: 1 required"}),
+            "RostermillEmployeeFieldMissingValue", "rostermill", {"employee-field", "--set"}, 2, "--set: 1 required"},
+        CommandLineCase{"RostermillImportDryRunHelp",
+                        "rostermill",
+                        {"import", "--dry-run", "--help"},
+                        0,
+                        "Import the users of the chosen departments"},
+        CommandLineCase{"RostermillImportDryRunUnknownOption",
+                        "rostermill",
+                        {"import", "--dry-run", "--bogus"},
+                        2,
+                        "The following argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -339,6 +339,39 @@ TEST_F(FirebirdDatabaseTest, StatementsThatGiveRowsRunAgain) {
     EXPECT_EQ(db.queryText("SELECT LIST(CODE) FROM DEPARTMENTS"), "1,2");
 }
 
+// A query tells whether a row is there, run after run (its cursor closed each time), with
+// Firebird's own comparison: trailing blanks do not make another key. Only a query can.
+TEST_F(FirebirdDatabaseTest, AQueryTellsWhetherARowIsThere) {
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('3')");
+    FirebirdStatement lookup(db, {"SELECT 1 FROM DEPARTMENTS WHERE CODE = :CODE"}, {{"CODE", ParameterKind::Text}});
+    for (const auto& [code, there] :
+         std::vector<std::pair<std::string, bool>>{{"3", true}, {"4", false}, {"3 ", true}, {"3", true}, {"", false}}) {
+        lookup.setText("CODE", code);
+        EXPECT_EQ(lookup.findsRow(), there) << "\"" << code << "\"";
+    }
+    const auto insert = departmentInsert(db);
+    insert->setText("CODE", "4");
+    EXPECT_THROW(insert->findsRow(), FirebirdError);
+    EXPECT_TRUE(fixtures::readHourwiseRows(path, "SELECT CODE FROM DEPARTMENTS WHERE CODE = '4'").empty());
+}
+
+// A read-only transaction reads and prepares what it likes, and the server refuses every
+// write in it; what it saw stays as it was.
+TEST_F(FirebirdDatabaseTest, AReadOnlyTransactionRefusesWrites) {
+    db.executeDirect("INSERT INTO DEPARTMENTS (CODE) VALUES ('3')");
+    db.startReadOnlyTransaction();
+    const auto insert = departmentInsert(db);
+    FirebirdStatement lookup(db, {"SELECT 1 FROM DEPARTMENTS WHERE CODE = :CODE"}, {{"CODE", ParameterKind::Text}});
+    lookup.setText("CODE", "3");
+    EXPECT_TRUE(lookup.findsRow());
+    insert->setText("CODE", "7");
+    EXPECT_THROW(insert->execute(), FirebirdError);
+    EXPECT_THROW(db.executeDirect("DELETE FROM DEPARTMENTS"), FirebirdError);
+    db.rollback();
+    db.close();
+    EXPECT_EQ(fixtures::readHourwiseRows(path, "SELECT CODE FROM DEPARTMENTS"), (fixtures::HourwiseRows{{"3"}}));
+}
+
 // Every column type a check reads comes back as text in one form: numbers exact in decimal
 // (a scaled number with its places), dates as YYYY-MM-DD, fixed-width text with its padding,
 // text blobs whole, NULL as nothing.

@@ -145,4 +145,49 @@ TEST(ImportSettingsFile, StoredValuesAreReadAsTheyAre) {
     EXPECT_EQ(common::readEmployeeNumberField(ini), "sFieldValue20");
 }
 
+struct KeptKeysCase {
+    const char* name;
+    const char* text;  // the settings file, or nullptr for none
+};
+void PrintTo(const KeptKeysCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportSettingsPeek : public ::testing::TestWithParam<KeptKeysCase> {};
+
+// The dry run's read gives the run's values without writing, and tells beforehand whether
+// the run's read will write the file.
+TEST_P(ImportSettingsPeek, GivesTheRunsValuesAndForetellsItsWrite) {
+    testing_support::TempDir dir;
+    const std::string ini = dir.file("Rostermill.INI");
+    if (GetParam().text) testing_support::writeFile(ini, GetParam().text);
+    const auto bytes = [&] { return testing_support::fileExists(ini) ? testing_support::readFile(ini) : "<none>"; };
+    const std::string before = bytes();
+
+    const ImportSettings peeked = peekImportSettings(ini);
+    const bool foretold = importSettingsWouldBeWritten(ini);
+    EXPECT_EQ(bytes(), before);
+    const ImportSettings read = readImportSettings(ini);
+    EXPECT_EQ(peeked.departmentList, read.departmentList);
+    EXPECT_EQ(peeked.employeeNumberField, read.employeeNumberField);
+    EXPECT_EQ(peeked.answerTimeout, read.answerTimeout);
+    EXPECT_EQ(foretold, bytes() != before) << bytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportSettingsPeek,
+    ::testing::Values(
+        KeptKeysCase{"NoFile", nullptr},
+        KeptKeysCase{"BothKeysAsWritten",
+                     "[System]\nEmployee Number Field Name=sFieldValue2\n[BioStar]\nAnswer Timeout=30\n"},
+        KeptKeysCase{"TimeoutMissing", "[System]\nEmployee Number Field Name=sFieldValue2\n"},
+        KeptKeysCase{"FieldMissing", "[BioStar]\nAnswer Timeout=30\n"},
+        KeptKeysCase{"TimeoutWithALeadingZero",
+                     "[System]\nEmployee Number Field Name=sFieldValue2\n[BioStar]\nAnswer Timeout=030\n"},
+        KeptKeysCase{"TimeoutOutOfRange",
+                     "[System]\nEmployee Number Field Name=sFieldValue2\n[BioStar]\nAnswer Timeout=-5\n"},
+        KeptKeysCase{"FieldNotOneOfTheTwenty",
+                     "[System]\nEmployee Number Field Name=sFieldValue99\n[BioStar]\nAnswer Timeout=30\n"},
+        KeptKeysCase{"BlanksAroundTheValues",
+                     "[System]\nEmployee Number Field Name = sFieldValue2 \n[BioStar]\nAnswer Timeout= 30\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
