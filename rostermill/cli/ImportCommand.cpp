@@ -37,7 +37,7 @@ int importStaff(const common::ProgramEnvironment& environment) {
     const std::string connectionString = common::readConnectionString(environment.registryRoot);
     if (connectionString.empty()) {
         host.showError(common::missingConnectionStringReason(environment.registryRoot) +
-                       "; set it with the window's Database setup");
+                       "; set it with the window's Database setup or `clockferry set-connection`");
         logRefusedImport(environment.settingsPath, common::RunOutcome::BadSettings);
         return common::kExitRefusedSettings;
     }
