@@ -31,7 +31,7 @@ int departmentsOrStatus(const common::ProgramEnvironment& environment, const std
     DepartmentCodes requested;
     if (codes) {
         requested = parseDepartmentCodes(*codes);
-        if (!requested.valid()) {
+        if (!requested.valid) {
             host.showError("\"" + requested.refused + "\" is not a department code (a decimal number; \"" +
                            kNoDepartments + "\" for no department). Nothing was stored.");
             return common::kExitRefusedSettings;

@@ -86,6 +86,7 @@ DepartmentCodes parseDepartmentCodes(const std::string& text) {
         const std::optional<std::int64_t> value = codeValue(piece);
         if (!value) {
             result.codes.clear();
+            result.valid = false;
             result.refused = piece;
             return result;
         }

@@ -33,8 +33,8 @@ inline constexpr const char* kNoDepartments = "none";
 // their plain decimal form without repeats, or the piece that is not a code in refused.
 struct DepartmentCodes {
     std::vector<std::string> codes;
-    std::string refused;
-    bool valid() const { return refused.empty(); }
+    bool valid = true;
+    std::string refused;  // when not valid; may be empty ("3,,7")
 };
 DepartmentCodes parseDepartmentCodes(const std::string& text);
 
