@@ -144,7 +144,65 @@ bool ConnectionSettingsStore::holdsCreationFolder() const {
     return configuration_ == StoreConfiguration::Rostermill && databasePath == withTrailingSeparator(kDataFolder);
 }
 
-bool ConnectionSettingsStore::load() {
+bool ConnectionSettingsStore::isStored() const {
+    return usesConnectionFile() || platform::RegistryKey::open(registryRoot_, registryKeyPath(), false).has_value();
+}
+
+namespace {
+
+// The connection file and the registry name some fields differently.
+struct FieldNames {
+    const char* file;
+    const char* registry;
+};
+
+FieldNames namesOf(ConnectionSettingsStore::Field field) {
+    using Field = ConnectionSettingsStore::Field;
+    switch (field) {
+        case Field::DatabasePath: return {"Database Path", "Database Path"};
+        case Field::DatabaseName: return {"DatabaseName", "Database Name"};
+        case Field::DatabaseServer: return {"DatabaseServer", "Database Server"};
+        case Field::Protocol: return {"Protocol", "Protocol"};
+        case Field::UserName: return {"UserName", "UserName"};
+        case Field::Password: return {"Password", "Password"};
+    }
+    return {"", ""};
+}
+
+// Whether load() takes the value from the key rather than falling back: there, of the type
+// the field is read as, and (for a text) not empty.
+bool registryHolds(const platform::RegistryKey& key, const char* name, bool number) {
+    try {
+        if (number) return key.readInteger(name).ok();
+        const platform::RegistryValue<std::string> value = key.readString(name);
+        return value.ok() && !value.value.empty();
+    } catch (const platform::RegistryError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ConnectionSettingsStore::FieldSource ConnectionSettingsStore::sourceOf(Field field) const {
+    const FieldNames names = namesOf(field);
+    FieldSource source;
+    if (usesConnectionFile()) {
+        source.text = storedWhere() + " [" + kSection + "] " + names.file;
+        try {
+            source.stored = platform::IniFile(connectionFilePath()).keyExists(kSection, names.file);
+        } catch (const std::runtime_error&) {
+            source.stored = false;
+        }
+    } else {
+        source.text = storedWhere() + " value \"" + names.registry + "\"";
+        if (auto key = platform::RegistryKey::open(registryRoot_, registryKeyPath(), false))
+            source.stored = registryHolds(*key, names.registry, field == Field::Protocol);
+    }
+    if (!source.stored) source.text = "default; no " + source.text;
+    return source;
+}
+
+bool ConnectionSettingsStore::load(MissingKey missingKey) {
     const bool rostermill = configuration_ == StoreConfiguration::Rostermill;
     const std::string path = connectionFilePath();
 
@@ -202,7 +260,7 @@ bool ConnectionSettingsStore::load() {
             userName = registry.text("UserName", kUser, kUser);
             password = registry.password();
         }
-    } else {
+    } else if (missingKey == MissingKey::Create) {
         // A key that is missing, or that this user may not change, is made from the fields
         // as they are; where that fails too nothing is written and nothing is said.
         save();

@@ -36,9 +36,14 @@ public:
     ConnectionSettingsStore(StoreConfiguration configuration, std::string programFolder, std::string registryRoot,
                             MessageSink& messages);
 
+    // What load() does about a registry key that is missing: a run makes it from the creation
+    // values, as the attendance product's own programs do; a listing leaves it missing.
+    enum class MissingKey { Create, LeaveAlone };
+
     // Fills every field of the configuration from the connection file or the registry; a
-    // registry key that is missing is made from the creation values. Always true.
-    bool load();
+    // registry key that is missing is made from the creation values unless told otherwise
+    // (the fields then keep those values). Always true.
+    bool load(MissingKey missingKey = MissingKey::Create);
     // Writes every field of the configuration. True when they were written. False when the
     // connection file could not be written (the store's own box has said so: "Could not
     // update " and the file, then the reason) or the registry key could not be opened or
@@ -56,6 +61,20 @@ public:
     // Where the fields come from, for a message: the connection file, or the registry key
     // and the folder standing for HKEY_LOCAL_MACHINE.
     std::string storedWhere() const;
+    // Whether anything holds this configuration: the connection file, or a registry key this
+    // account can open as load() opens it. Creates nothing.
+    bool isStored() const;
+
+    // The fields a listing names the source of.
+    enum class Field { DatabasePath, DatabaseName, DatabaseServer, Protocol, UserName, Password };
+    struct FieldSource {
+        bool stored = false;  // false: the field took its creation value
+        std::string
+            text;  // "\"<file>\" [Connection] UserName", "default; no HKEY_LOCAL_MACHINE\... value \"UserName\""
+    };
+    // Where load() takes the field from. Creates nothing.
+    FieldSource sourceOf(Field field) const;
+
     // True while the database folder is still the one the store was created with (a
     // Windows folder that no site sets up on purpose): nobody has configured the database.
     bool holdsCreationFolder() const;

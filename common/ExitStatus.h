@@ -41,7 +41,7 @@ inline std::string exitStatusHelp(StatusListFor program) {
             "       used, no connection string)\n"
             "    3  BioStar unreachable or failing\n"
             "    4  the attendance database unreachable or failing\n"
-            "    5  the settings file cannot be written\n"
+            "    5  the settings file, or the attendance database settings, cannot be written\n"
             "    6  another import is writing to the attendance database\n"
             "    7  the import completed, but the attendance database refused the values of some\n"
             "       users; the run line names them, and their rows were not imported\n";

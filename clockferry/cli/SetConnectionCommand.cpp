@@ -4,6 +4,7 @@
 #include "common/ConsoleHost.h"
 #include "common/ExitStatus.h"
 #include "common/RunHost.h"
+#include "common/SecretLine.h"
 #include "platform/Registry.h"
 #include "platform/SecretText.h"
 #include "platform/SystemLog.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr const char* kProgram = "Clockferry";
 
-// The first line of the input without its line break; nothing when there is none.
-std::optional<platform::Secret> readOneLine(std::istream& input) {
-    std::string line;
-    if (!std::getline(input, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) return std::nullopt;
-    return platform::Secret(std::move(line));
-}
-
 std::string testFailureText(const platform::ConnectionTestResult& result) {
     std::string text = "The BioStar connection string was not stored: it does not open";
     if (!result.target.empty()) text += " " + result.target;
@@ -39,7 +31,7 @@ std::string testFailureText(const platform::ConnectionTestResult& result) {
 
 int setConnection(const common::ProgramEnvironment& environment, std::istream& input, bool test) {
     common::ConsoleHost<common::RunHost> host(kProgram);
-    const std::optional<platform::Secret> connectionString = readOneLine(input);
+    const std::optional<platform::Secret> connectionString = common::readSecretLine(input);
     if (!connectionString) {
         host.showError(
             "No connection string on standard input: give it as one line, e.g. "

@@ -12,7 +12,7 @@ namespace clockferry {
 
 int showSettings(const common::ProgramEnvironment& environment) {
     try {
-        std::fputs(formatSettingLines(listExportSettings(environment)).c_str(), stdout);
+        std::fputs(common::formatSettingLines(listExportSettings(environment)).c_str(), stdout);
     } catch (const std::exception& e) {
         common::ConsoleHost<common::RunHost>("Clockferry").showError(e.what());
         return common::kExitFailed;

@@ -1,11 +1,9 @@
 #include "clockferry/run/SettingsListing.h"
 
 #include "clockferry/run/ExportSettings.h"
-#include "common/BioStarConnectionString.h"
 #include "common/EmployeeNumberFields.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
-#include "platform/odbc/ConnectionString.h"
 
 namespace clockferry {
 
@@ -13,21 +11,7 @@ namespace {
 
 using namespace settings;
 
-// Where a key of the settings file comes from: the file and key, or the default.
-class KeySource {
-public:
-    explicit KeySource(const std::string& settingsPath) : ini_(settingsPath) {}
-
-    std::string of(const char* section, const char* key) const {
-        const std::string where = "\"" + ini_.path() + "\" [" + section + "] " + key;
-        return ini_.keyExists(section, key) ? where : "default; no " + where;
-    }
-
-private:
-    platform::IniFile ini_;
-};
-
-void addReaders(std::vector<SettingLine>& lines, const std::string& settingsPath) {
+void addReaders(std::vector<common::SettingLine>& lines, const std::string& settingsPath) {
     const std::vector<ReaderSetting> readers = readReaders(settingsPath);
     const std::string where = "\"" + settingsPath + "\" [" + kReadersSection + "]";
     if (readers.empty()) {
@@ -40,26 +24,15 @@ void addReaders(std::vector<SettingLine>& lines, const std::string& settingsPath
     }
 }
 
-void addConnectionString(std::vector<SettingLine>& lines, const std::string& registryRoot) {
-    const std::string connectionString = common::readConnectionString(registryRoot);
-    if (connectionString.empty()) {
-        lines.push_back({"BioStar connection string", "(none)", common::missingConnectionStringReason(registryRoot)});
-        return;
-    }
-    const std::string keyFile = common::connectionStringKeyFile(registryRoot).value_or(registryRoot);
-    lines.push_back({"BioStar connection string", platform::maskConnectionStringPasswords(connectionString),
-                     "\"" + keyFile + "\" value \"" + common::kConnectionValue + "\""});
-}
-
 std::string yesNo(bool value) { return value ? "yes" : "no"; }
 
 }  // namespace
 
-std::vector<SettingLine> listExportSettings(const common::ProgramEnvironment& environment) {
+std::vector<common::SettingLine> listExportSettings(const common::ProgramEnvironment& environment) {
     const std::string& path = environment.settingsPath;
-    const KeySource source(path);
+    const common::IniKeySource source(path);
     const platform::IniFile ini(path);
-    std::vector<SettingLine> lines;
+    std::vector<common::SettingLine> lines;
     lines.push_back({"Settings file", path, "the program folder"});
     lines.push_back({"Registry folder", environment.registryRoot, platform::hklmRootSource()});
     addReaders(lines, path);
@@ -84,14 +57,8 @@ std::vector<SettingLine> listExportSettings(const common::ProgramEnvironment& en
     lines.push_back({"Punch Loader path", punchLoader.path, source.of(kInterfaceSection, kPunchLoaderPathKey)});
     lines.push_back({"Employee number field", common::readEmployeeNumberField(ini),
                      source.of(common::kEmployeeNumberFieldSection, common::kEmployeeNumberFieldKey)});
-    addConnectionString(lines, environment.registryRoot);
+    lines.push_back(common::connectionStringSettingLine(environment.registryRoot));
     return lines;
-}
-
-std::string formatSettingLines(const std::vector<SettingLine>& lines) {
-    std::string text;
-    for (const SettingLine& line : lines) text += line.name + ": " + line.value + " (" + line.source + ")\n";
-    return text;
 }
 
 }  // namespace clockferry

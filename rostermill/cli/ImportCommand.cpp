@@ -43,7 +43,7 @@ std::string storedConnectionString(const common::ProgramEnvironment& environment
     std::string connectionString = common::readConnectionString(environment.registryRoot);
     if (connectionString.empty()) {
         messages.showError(common::missingConnectionStringReason(environment.registryRoot) +
-                           "; set it with the window's Database setup");
+                           "; set it with `clockferry set-connection` or the window's Database setup");
     }
     return connectionString;
 }

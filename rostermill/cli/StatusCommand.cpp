@@ -28,8 +28,10 @@ public:
 
 int showImportStatus(const common::ProgramEnvironment& environment, bool json) {
     StatusMessages messages;
+    // Looking makes no registry key: the location of a store nobody set up is the defaults'.
     const AttendanceLocation location =
-        loadAttendanceLocation(environment.programFolder, environment.registryRoot, messages);
+        loadAttendanceLocation(environment.programFolder, environment.registryRoot, messages,
+                               common::ConnectionSettingsStore::MissingKey::LeaveAlone);
     common::RunStatus status;
     status.facts.push_back({"Attendance database", "attendance_database", location.service()});
     if (!location.unconfiguredIn.empty()) {

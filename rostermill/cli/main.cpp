@@ -1,14 +1,88 @@
 // rostermill: Rostermill's work without a window, for administrators and services.
 #include "common/CommandLine.h"
+#include "common/ConnectionSettingsStore.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 #include "rostermill/cli/EmployeeFieldCommand.h"
+#include "rostermill/cli/DepartmentsCommand.h"
 #include "rostermill/cli/ImportCommand.h"
+#include "rostermill/cli/SetDatabaseCommand.h"
+#include "rostermill/cli/ShowSettingsCommand.h"
 #include "rostermill/cli/StatusCommand.h"
 #include "rostermill/run/ProgramInfo.h"
 
+#include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
+
+namespace {
+
+std::optional<common::Protocol> protocolNamed(const std::string& text) {
+    for (std::uint8_t code = 0; code < std::size(common::ProtocolNames); ++code) {
+        if (text == common::ProtocolNames[code]) return static_cast<common::Protocol>(code);
+    }
+    return std::nullopt;
+}
+
+// Refuses at parse time, with the usage and status 2, a protocol the store has no number for.
+const CLI::Validator kProtocol(
+    [](std::string& text) -> std::string {
+        return protocolNamed(text) ? std::string() : "\"" + text + "\" is not Local, TCPIP or NetBeui";
+    },
+    "Local|TCPIP|NetBeui", "protocol");
+
+struct SetDatabaseOptions {
+    CLI::App* command = nullptr;
+    CLI::Option* server = nullptr;
+    std::string protocol;
+    std::string serverName;
+    bool noTest = false;
+    rostermill::DatabaseRequest request;
+};
+
+void addSetDatabase(CLI::App& app, SetDatabaseOptions& options) {
+    options.command = app.add_subcommand(
+        "set-database",
+        "Store where the attendance database is and who attaches to it, where the window and imports read it "
+        "(the connection file beside the program when it exists, else the registry key), after attaching once. "
+        "The password is read as one line from standard input (never from the command line) and stored "
+        "scrambled.");
+    options.command->add_option("--protocol", options.protocol, "How the database is reached")
+        ->required()
+        ->check(kProtocol);
+    options.server = options.command->add_option("--server", options.serverName,
+                                                 "The database server's host (required unless Local)");
+    options.command->add_option("--path", options.request.path, "The database file's full path on its server")
+        ->required();
+    options.command->add_option("--user", options.request.user, "The user that attaches")->required();
+    options.command->add_flag("--keep-password", options.request.keepPassword,
+                              "Keep the stored password; standard input is not read");
+    options.command->add_flag("--no-test", options.noTest, "Store the settings without attaching first");
+    // A password typed here by mistake is refused without being echoed back.
+    options.command->allow_extras();
+}
+
+rostermill::DatabaseRequest requestOf(const SetDatabaseOptions& options) {
+    rostermill::DatabaseRequest request = options.request;
+    request.protocol = *protocolNamed(options.protocol);
+    request.test = !options.noTest;
+    if (options.server->count() > 0) request.server = options.serverName;
+    return request;
+}
+
+// Refused as CLI11 refuses an unexpected argument, but without repeating it: it may be the
+// password.
+int refuseUnexpectedSecret(const CLI::App& command) {
+    std::fputs(("The following argument was not expected and is not repeated here, since it may be a password; "
+                "the password is read from standard input\n" +
+                command.help())
+                   .c_str(),
+               stderr);
+    return common::kExitRefusedSettings;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::guardProcess();
@@ -21,10 +95,23 @@ int main(int argc, char** argv) {
         ->add_flag("--dry-run", dryRun,
                    "Tell what the import would add, find already there or see refused, and write nothing");
     bool json = false;
-    app.add_subcommand("status",
-                       "Show the attendance database, an import in progress on it, and the last runs. Changes "
-                       "nothing.")
-        ->add_flag("--json", json, "One JSON object instead of lines");
+    auto* status = app.add_subcommand(
+        "status", "Show the attendance database, an import in progress on it, and the last runs. Changes nothing.");
+    status->add_flag("--json", json, "One JSON object instead of lines");
+    auto* showSettings = app.add_subcommand(
+        "show-settings",
+        "List every setting an import reads and where it came from, passwords masked; change nothing.");
+    SetDatabaseOptions setDatabase;
+    addSetDatabase(app, setDatabase);
+    std::string codes;
+    auto* departments = app.add_subcommand(
+        "departments",
+        "List BioStar's departments, the chosen ones (those an import takes) marked with \"*\"; with --set, "
+        "choose the departments as the window's Departments dialog does.");
+    auto* set = departments->add_option(
+        "--set", codes,
+        "The codes of the departments to choose, comma-separated (\"3,7\"), or \"none\" to choose none");
+
     std::string employeeField;
     auto* employeeFieldCommand = app.add_subcommand(
         "employee-field",
@@ -34,19 +121,26 @@ int main(int argc, char** argv) {
         "--set", employeeField,
         "The column: sFieldValue1 to sFieldValue20, its label Custom Field 1 to Custom Field 20, or its number 1 to "
         "20");
-    if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(),
-                                               common::StatusListFor::Rostermill)) {
-        return *status;
+
+    if (auto refused = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(),
+                                                common::StatusListFor::Rostermill)) {
+        return *refused;
     }
-    if (app.got_subcommand("status"))
-        return rostermill::showImportStatus(common::commandEnvironment("Rostermill"), json);
+    const common::ProgramEnvironment environment = common::commandEnvironment("Rostermill");
+    if (status->parsed()) return rostermill::showImportStatus(environment, json);
+    if (showSettings->parsed()) return rostermill::showSettings(environment);
+    if (setDatabase.command->parsed() && !setDatabase.command->remaining().empty())
+        return refuseUnexpectedSecret(*setDatabase.command);
     // Before anything is written; the attendance engine's own handlers are overruled when it
     // loads.
     platform::catchTerminationSignals();
     if (employeeFieldCommand->parsed()) {
-        return rostermill::employeeField(common::commandEnvironment("Rostermill"),
+        return rostermill::employeeField(environment,
                                          setEmployeeField->count() > 0 ? std::optional(employeeField) : std::nullopt);
     }
-    if (dryRun) return rostermill::previewImportStaff(common::commandEnvironment("Rostermill"));
-    return rostermill::importStaff(common::commandEnvironment("Rostermill"));
+    if (setDatabase.command->parsed()) return rostermill::setDatabase(environment, requestOf(setDatabase), std::cin);
+    if (departments->parsed())
+        return rostermill::showOrSetDepartments(environment, set->count() > 0 ? std::optional(codes) : std::nullopt);
+    if (dryRun) return rostermill::previewImportStaff(environment);
+    return rostermill::importStaff(environment);
 }

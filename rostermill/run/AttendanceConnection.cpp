@@ -18,10 +18,15 @@ std::string AttendanceLocation::service() const {
 }
 
 AttendanceLocation loadAttendanceLocation(const std::string& programFolder, const std::string& registryRoot,
-                                          common::MessageSink& messages) {
+                                          common::MessageSink& messages,
+                                          common::ConnectionSettingsStore::MissingKey missingKey) {
     common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, programFolder, registryRoot,
                                           messages);
-    store.load();
+    store.load(missingKey);
+    return locationOf(store);
+}
+
+AttendanceLocation locationOf(const common::ConnectionSettingsStore& store) {
     AttendanceLocation location;
     location.protocol = store.protocol;
     location.server = store.databaseServer;

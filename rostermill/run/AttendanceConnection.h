@@ -42,9 +42,14 @@ struct AttendanceLocation {
 
 // The location of the store of this program folder, the password unscrambled. Problems of
 // the store itself are shown by the store ("Could not read from ..."); whatever it then
-// holds is used.
-AttendanceLocation loadAttendanceLocation(const std::string& programFolder, const std::string& registryRoot,
-                                          common::MessageSink& messages);
+// holds is used. A missing registry key is made as the store makes it unless missingKey
+// leaves it alone (for what only looks).
+AttendanceLocation loadAttendanceLocation(
+    const std::string& programFolder, const std::string& registryRoot, common::MessageSink& messages,
+    common::ConnectionSettingsStore::MissingKey missingKey = common::ConnectionSettingsStore::MissingKey::Create);
+
+// The location a loaded store holds, the password unscrambled.
+AttendanceLocation locationOf(const common::ConnectionSettingsStore& store);
 
 // Attaches database to location; an open database is closed first. On failure the single
 // box "Error opening database [<Firebird's message>]" is shown (followed, for a location

@@ -28,6 +28,7 @@
 #include "platform/Termination.h"
 #include "platform/odbc/ConnectionString.h"
 #include "rostermill/run/AttendanceConnection.h"
+#include "rostermill/run/BioStarDepartments.h"
 #include "rostermill/run/DepartmentList.h"
 #include "rostermill/run/ImportSettings.h"
 #include "rostermill/run/ProgramInfo.h"
@@ -95,7 +96,6 @@ private:
 
 MainWindow::MainWindow(RostermillEnvironment environment, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      departmentsQuery(bioStarConnection),
       environment_(std::move(environment)),
       state_(std::make_unique<RostermillState>()) {
     importRun_ = std::make_unique<ImportRun>(environment_, environment_.today, *state_, bioStarConnection,
@@ -338,20 +338,8 @@ void MainWindow::departmentsChosen() {
         auto dialog = std::make_unique<DepartmentSelectionDialog>(
             s.availableDepartments, s.chosenDepartments, s.departmentList, boxes(), this,
             [this](const std::string& list) { writeDepartmentList(environment_.settingsPath, list); });
-        for (auto& department : s.availableDepartments) department = DepartmentRecord{};
-
-        departmentsQuery.close();
-        departmentsQuery.clearSql();
-        departmentsQuery.addLine("SELECT * FROM TB_USER_DEPT ORDER BY SName");
-        departmentsQuery.open();
         // The table holds 1000 departments; a BioStar with more offers its first 1000 by name.
-        std::size_t filled = 0;
-        for (departmentsQuery.first(); !departmentsQuery.eof() && filled < s.availableDepartments.size();
-             departmentsQuery.next()) {
-            auto& department = s.availableDepartments[filled++];
-            department.code = departmentsQuery.text("nDepartmentIdn");
-            department.name = departmentsQuery.text("sName");
-        }
+        readBioStarDepartments(bioStarConnection, s.availableDepartments);
 
         s.departmentList = readDepartmentList(environment_.settingsPath);
         writeDepartmentList(environment_.settingsPath, s.departmentList);
@@ -360,7 +348,6 @@ void MainWindow::departmentsChosen() {
                         kDepartmentTableSize - 1, s.pieceCount);
 
         if (dialog->exec() == QDialog::Accepted) s.departmentList = readDepartmentList(environment_.settingsPath);
-        departmentsQuery.close();
         bioStarConnection.close();
     });
 }

@@ -14,7 +14,6 @@
 
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/odbc/OdbcConnection.h"
-#include "platform/odbc/OdbcQuery.h"
 #include "rostermill/run/ImportHost.h"
 #include "rostermill/run/ImportRun.h"
 #include "rostermill/run/RostermillState.h"
@@ -50,7 +49,6 @@ public:
     QTimer* startDelayTimer;
 
     platform::OdbcConnection bioStarConnection;
-    platform::OdbcQuery departmentsQuery;
     platform::FirebirdDatabase attendanceDatabase;
 
     // Handlers. Each runs its body inside the handler guard, so that a failure ends it with

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace rostermill_test {
@@ -61,6 +62,54 @@ public:
         rostermill.setWorkingDirectory(QString::fromStdString(dir_.path()));
         rostermill.start(QString::fromStdString(folder_ + program), arguments);
         rostermill.waitForStarted(10000);
+    }
+
+    struct CommandEnd {
+        bool finished = false;  // false: still running after a minute (then killed)
+        int exitCode = -1;
+        std::string standardOutput;
+        std::string standardError;
+    };
+
+    // The `rostermill` command run to its end, its standard input the text given, closed when
+    // there is none.
+    CommandEnd runCommand(const QStringList& arguments, const std::optional<std::string>& input = std::nullopt) const {
+        QProcess rostermill;
+        rostermill.setProcessEnvironment(testing_support::programEnvironment(registryRoot()));
+        rostermill.setWorkingDirectory(QString::fromStdString(dir_.path()));
+        if (input) {
+            const std::string inputPath = dir_.file("standard-input");
+            testing_support::writeFile(inputPath, *input);
+            rostermill.setStandardInputFile(QString::fromStdString(inputPath));
+            rostermill.start(QString::fromStdString(folder_ + "rostermill"), arguments);
+        } else {
+            rostermill.start(
+                "/bin/sh", QStringList{"-c", "exec \"$0\" \"$@\" <&-", QString::fromStdString(folder_ + "rostermill")} +
+                               arguments);
+        }
+        rostermill.waitForStarted(10000);
+        CommandEnd end;
+        end.finished = rostermill.waitForFinished(60000);
+        if (!end.finished) {
+            rostermill.kill();
+            rostermill.waitForFinished(5000);
+        }
+        end.exitCode = rostermill.exitStatus() == QProcess::NormalExit ? rostermill.exitCode() : -1;
+        end.standardOutput = rostermill.readAllStandardOutput().toStdString();
+        end.standardError = rostermill.readAllStandardError().toStdString();
+        return end;
+    }
+
+    // Every file under the test's folder with its bytes, and every folder: what a command that
+    // changes nothing leaves as it found.
+    std::map<std::string, std::string> everything() const {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+            const std::string path = entry.path().string();
+            if (path == dir_.file("standard-input")) continue;
+            found[path] = entry.is_regular_file() ? testing_support::readFile(path) : "(folder)";
+        }
+        return found;
     }
 
 private:
