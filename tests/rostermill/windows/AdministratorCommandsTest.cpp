@@ -390,7 +390,7 @@ TEST(Departments, WithoutAConnectionStringNamesBothWaysToSetIt) {
         const auto end = deployment.runCommand(arguments);
         EXPECT_EQ(end.exitCode, 2) << end.standardError;
         EXPECT_TRUE(
-            contains(end.standardError, "set it with the window's Database setup or `clockferry set-connection`"))
+            contains(end.standardError, "set it with `clockferry set-connection` or the window's Database setup"))
             << end.standardError;
     }
 }
