@@ -53,6 +53,10 @@ public:
     bool usesConnectionFile() const;
     // The registry key of this configuration, under HKEY_LOCAL_MACHINE.
     const char* registryKeyPath() const;
+    // Whether load() will read the fields from somewhere (the connection file, or a registry
+    // key this user may open) rather than make the key from the creation values. Creates
+    // nothing.
+    bool isStored() const;
     // Where the fields come from, for a message: the connection file, or the registry key
     // and the folder standing for HKEY_LOCAL_MACHINE.
     std::string storedWhere() const;

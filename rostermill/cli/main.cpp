@@ -2,6 +2,7 @@
 #include "common/CommandLine.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
+#include "rostermill/cli/CheckCommand.h"
 #include "rostermill/cli/ImportCommand.h"
 #include "rostermill/cli/StatusCommand.h"
 #include "rostermill/run/ProgramInfo.h"
@@ -18,10 +19,17 @@ int main(int argc, char** argv) {
                        "Show the attendance database, an import in progress on it, and the last runs. Changes "
                        "nothing.")
         ->add_flag("--json", json, "One JSON object instead of lines");
+    bool checkJson = false;
+    app.add_subcommand("check",
+                       "Check the settings, BioStar and the user statement, the attendance database and its "
+                       "statements and the files an import writes at once, as an administrator does before the first "
+                       "scheduled run. Changes nothing.")
+        ->add_flag("--json", checkJson, "One JSON object instead of lines");
     if (auto status = common::parseCommandLine(app, argc, argv, rostermill::versionCaption(),
                                                common::StatusListFor::Rostermill)) {
         return *status;
     }
+    if (app.got_subcommand("check")) return rostermill::checkSite(common::commandEnvironment("Rostermill"), checkJson);
     if (app.got_subcommand("status"))
         return rostermill::showImportStatus(common::commandEnvironment("Rostermill"), json);
     // Before anything is written; the attendance engine's own handlers are overruled when it

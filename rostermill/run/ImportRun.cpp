@@ -198,31 +198,37 @@ platform::FirebirdError ImportRun::namingDatabase(const platform::FirebirdError&
         error.sqlCode());
 }
 
-// The column name is written straight back as read; the chosen departments are parsed
-// into the program-wide tables.
-ImportSettings ImportRun::readSettings() {
-    ImportSettings settings = readImportSettings(environment_.settingsPath);
-    state_.departmentList = settings.departmentList;
-    splitList(state_.listPieces, state_.pieceCount, state_.departmentList, kDepartmentSeparator);
-    pairDepartments(state_.chosenDepartments, kDepartmentTableSize - 1, state_.chosenCount, state_.listPieces,
-                    kDepartmentTableSize - 1, state_.pieceCount);
-    return settings;
+void chooseDepartments(RostermillState& state, const std::string& departmentList) {
+    state.departmentList = departmentList;
+    splitList(state.listPieces, state.pieceCount, state.departmentList, kDepartmentSeparator);
+    pairDepartments(state.chosenDepartments, kDepartmentTableSize - 1, state.chosenCount, state.listPieces,
+                    kDepartmentTableSize - 1, state.pieceCount);
 }
 
-// Values that cannot enter the user query refuse the run before anything is opened.
-std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSettings& settings) {
+std::optional<std::string> importSettingsRefusal(const ImportSettings& settings, const RostermillState& state) {
     // The tables hold so many pieces; the departments beyond them would go unimported
     // without a word.
     const auto pieces =
         std::count(settings.departmentList.begin(), settings.departmentList.end(), kDepartmentSeparator);
     if (pieces > kDepartmentTableSize) {
-        host_.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " + std::to_string(pieces / 2) +
-                        " departments; at most " + std::to_string(kDepartmentTableSize / 2) +
-                        " can be imported in one run. Choose fewer departments. Nothing was imported.");
-        return std::nullopt;
+        return "The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " + std::to_string(pieces / 2) +
+               " departments; at most " + std::to_string(kDepartmentTableSize / 2) +
+               " can be imported in one run. Choose fewer departments. Nothing was imported.";
     }
-    if (auto problem =
-            checkUserQuerySettings(settings.employeeNumberField, state_.chosenDepartments, state_.chosenCount)) {
+    return checkUserQuerySettings(settings.employeeNumberField, state.chosenDepartments, state.chosenCount);
+}
+
+// The column name is written straight back as read; the chosen departments are parsed
+// into the program-wide tables.
+ImportSettings ImportRun::readSettings() {
+    ImportSettings settings = readImportSettings(environment_.settingsPath);
+    chooseDepartments(state_, settings.departmentList);
+    return settings;
+}
+
+// Values that cannot enter the user query refuse the run before anything is opened.
+std::optional<common::EmployeeColumn> ImportRun::checkSettings(const ImportSettings& settings) {
+    if (auto problem = importSettingsRefusal(settings, state_)) {
         host_.showError(*problem);
         return std::nullopt;
     }

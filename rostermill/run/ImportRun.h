@@ -104,6 +104,13 @@ std::string describeImportRun(const ImportCounts& counts, common::RunOutcome out
 // as every run's line is, so that no scheduled run passes without one.
 void logRefusedImport(const std::string& settingsPath, common::RunOutcome outcome);
 
+// Parses the stored department list into state's tables, as every run does at its start.
+void chooseDepartments(RostermillState& state, const std::string& departmentList);
+// Why a run refuses these settings before anything is opened (its error box's text: more
+// departments than one run imports, a column name or a department code that cannot enter
+// the user query), or nothing; state holds the departments chosen from them.
+std::optional<std::string> importSettingsRefusal(const ImportSettings& settings, const RostermillState& state);
+
 class ImportRun {
 public:
     ImportRun(common::ProgramEnvironment environment, Today today, RostermillState& state,

@@ -24,4 +24,13 @@ ImportSettings readImportSettings(const std::string& iniPath) {
     return settings;
 }
 
+ImportSettings peekImportSettings(const std::string& iniPath) {
+    const platform::IniFile file(iniPath);
+    ImportSettings settings;
+    settings.departmentList = readDepartmentList(iniPath);
+    settings.employeeNumberField = common::readEmployeeNumberField(file);
+    settings.answerTimeout = common::readAnswerTimeout(file);
+    return settings;
+}
+
 }  // namespace rostermill

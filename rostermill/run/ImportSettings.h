@@ -32,5 +32,7 @@ struct ImportSettings {
     std::chrono::seconds answerTimeout{common::kDefaultAnswerTimeoutSeconds};
 };
 ImportSettings readImportSettings(const std::string& iniPath);
+// The same values with nothing written back, for a look that must leave the file as it is.
+ImportSettings peekImportSettings(const std::string& iniPath);
 
 }  // namespace rostermill
