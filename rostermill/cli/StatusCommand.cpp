@@ -1,5 +1,6 @@
 #include "rostermill/cli/StatusCommand.h"
 
+#include "common/ConnectionSettingsStore.h"
 #include "common/ExitStatus.h"
 #include "common/MessageSink.h"
 #include "common/RunStatus.h"
@@ -28,15 +29,24 @@ public:
 
 int showImportStatus(const common::ProgramEnvironment& environment, bool json) {
     StatusMessages messages;
-    const AttendanceLocation location =
-        loadAttendanceLocation(environment.programFolder, environment.registryRoot, messages);
     common::RunStatus status;
-    status.facts.push_back({"Attendance database", "attendance_database", location.service()});
-    if (!location.unconfiguredIn.empty()) {
-        status.facts.push_back({"Configured", "configured", "no (the defaults of " + location.unconfiguredIn + ")"});
-    }
-    if (auto holder = platform::FileLock::currentHolder(importLockPath(environment.programFolder, location))) {
-        status.runInProgress = *holder;
+    // Loading a store with nothing stored would make its registry key: status writes nothing.
+    const common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.programFolder,
+                                                environment.registryRoot, messages);
+    if (!store.isStored()) {
+        status.facts.push_back({"Attendance database", "attendance_database", "not configured"});
+        status.facts.push_back({"Configured", "configured", "no (nothing stored in " + store.storedWhere() + ")"});
+    } else {
+        const AttendanceLocation location =
+            loadAttendanceLocation(environment.programFolder, environment.registryRoot, messages);
+        status.facts.push_back({"Attendance database", "attendance_database", location.service()});
+        if (!location.unconfiguredIn.empty()) {
+            status.facts.push_back(
+                {"Configured", "configured", "no (the defaults of " + location.unconfiguredIn + ")"});
+        }
+        if (auto holder = platform::FileLock::currentHolder(importLockPath(environment.programFolder, location))) {
+            status.runInProgress = *holder;
+        }
     }
     status.historyPath = common::runHistoryPathFor(environment.settingsPath);
     status.lastRuns = common::readRunHistory(status.historyPath, kRunsShown);

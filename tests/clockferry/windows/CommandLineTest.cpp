@@ -132,6 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {"show-settings", "--all"},
                         2,
                         "The following argument"},
+        CommandLineCase{"ClockferryCheckHelp", "clockferry", {"check", "--help"}, 0, "Check every setting, BioStar"},
+        CommandLineCase{"ClockferryCheckUnknownOption", "clockferry", {"check", "--fix"}, 2, "The following argument"},
+        CommandLineCase{
+            "ClockferryCheckAnArgument", "clockferry", {"check", "Clockferry.INI"}, 2, "The following argument"},
+        CommandLineCase{"RostermillCheckHelp", "rostermill", {"check", "--help"}, 0, "Check the settings, BioStar"},
+        CommandLineCase{"RostermillCheckUnknownOption", "rostermill", {"check", "--fix"}, 2, "The following argument"},
         CommandLineCase{"RostermillHelp", "rostermill", {"--help"}, 0, "Imports BioStar's users"},
         CommandLineCase{"RostermillVersion", "rostermill", {"--version"}, 0, "BioStar MSSQL -> Hourwise Rerodidi V"},
         CommandLineCase{"RostermillNothing", "rostermill", {}, 2, "A command is required"},
