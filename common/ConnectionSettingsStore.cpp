@@ -135,6 +135,10 @@ bool ConnectionSettingsStore::usesConnectionFile() const { return connectionFile
 
 const char* ConnectionSettingsStore::registryKeyPath() const { return registryKeyPathOf(configuration_); }
 
+bool ConnectionSettingsStore::isStored() const {
+    return usesConnectionFile() || platform::RegistryKey::open(registryRoot_, registryKeyPath(), false).has_value();
+}
+
 std::string ConnectionSettingsStore::storedWhere() const {
     if (usesConnectionFile()) return "\"" + connectionFilePath() + "\"";
     return std::string("HKEY_LOCAL_MACHINE\\") + registryKeyPath() + " (in \"" + registryRoot_ + "\")";
@@ -142,10 +146,6 @@ std::string ConnectionSettingsStore::storedWhere() const {
 
 bool ConnectionSettingsStore::holdsCreationFolder() const {
     return configuration_ == StoreConfiguration::Rostermill && databasePath == withTrailingSeparator(kDataFolder);
-}
-
-bool ConnectionSettingsStore::isStored() const {
-    return usesConnectionFile() || platform::RegistryKey::open(registryRoot_, registryKeyPath(), false).has_value();
 }
 
 namespace {

@@ -58,12 +58,13 @@ public:
     bool usesConnectionFile() const;
     // The registry key of this configuration, under HKEY_LOCAL_MACHINE.
     const char* registryKeyPath() const;
+    // Whether load() will read the fields from somewhere (the connection file, or a registry
+    // key this user may open) rather than make the key from the creation values. Creates
+    // nothing.
+    bool isStored() const;
     // Where the fields come from, for a message: the connection file, or the registry key
     // and the folder standing for HKEY_LOCAL_MACHINE.
     std::string storedWhere() const;
-    // Whether anything holds this configuration: the connection file, or a registry key this
-    // account can open as load() opens it. Creates nothing.
-    bool isStored() const;
 
     // The fields a listing names the source of.
     enum class Field { DatabasePath, DatabaseName, DatabaseServer, Protocol, UserName, Password };

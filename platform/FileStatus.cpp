@@ -76,6 +76,25 @@ std::optional<std::string> writeProblem(const std::string& requestedPath) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> accessProblem(const std::string& path, int mode) {
+    int error = 0;
+    const FileKind kind = fileKind(path, &error);
+    if (kind == FileKind::Missing || kind == FileKind::Unknown) return systemErrorText(error);
+    if (kind != FileKind::File) return std::string("it is not a regular file");
+    // AT_EACCESS: the rights this process reads and runs with. Root may run a file only when
+    // one of its execute bits is set, which the system checks for it here too.
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) return systemErrorText(errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> readProblem(const std::string& path) { return accessProblem(path, R_OK); }
+
+std::optional<std::string> runProblem(const std::string& path) { return accessProblem(path, X_OK); }
+
 std::string systemErrorText(int error) { return std::strerror(error); }
 
 namespace {

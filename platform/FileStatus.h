@@ -43,6 +43,11 @@ std::optional<std::uint64_t> freeBytes(const std::string& path);
 // nothing when it could. Looks only: nothing is created or changed.
 std::optional<std::string> writeProblem(const std::string& path);
 
+// Why this process could not read the file at path, or run it as a program: nothing there,
+// not a regular file, or no right to (the system's reason); nothing when it could. Looks only.
+std::optional<std::string> readProblem(const std::string& path);
+std::optional<std::string> runProblem(const std::string& path);
+
 // The system's text for an error number.
 std::string systemErrorText(int error);
 

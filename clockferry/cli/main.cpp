@@ -1,4 +1,5 @@
 // clockferry: Clockferry's work without a window, for administrators and services.
+#include "clockferry/cli/CheckCommand.h"
 #include "clockferry/cli/DateArgument.h"
 #include "clockferry/cli/EmployeeFieldCommand.h"
 #include "clockferry/cli/EventCodesCommand.h"
@@ -164,11 +165,19 @@ int main(int argc, char** argv) {
         "status", "Show \"Last ID\", an export in progress (its holder) and the last runs; change nothing.");
     status->add_flag("--json", json, "One JSON object instead of lines");
 
+    bool checkJson = false;
+    auto* check = app.add_subcommand(
+        "check",
+        "Check every setting, BioStar and the export statement, the files an export writes and Punch Loader at "
+        "once, as an administrator does before the first scheduled run; change nothing.");
+    check->add_flag("--json", checkJson, "One JSON object instead of lines");
+
     if (auto refused =
             common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), common::StatusListFor::Clockferry))
         return *refused;
     const common::ProgramEnvironment environment = common::commandEnvironment("Clockferry");
     if (status->parsed()) return clockferry::showExportStatus(environment, json);
+    if (check->parsed()) return clockferry::checkSite(environment, checkJson);
     if (showSettings->parsed()) return clockferry::showSettings(environment);
     if (setConnection->parsed()) {
         if (!setConnection->remaining().empty()) return refuseUnexpectedSecret(*setConnection);

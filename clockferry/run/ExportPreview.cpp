@@ -130,9 +130,8 @@ std::optional<EventQuerySettings> ExportPreview::checkSettings(const ExportRunSe
         if (!readers.addReader(reader.number, reader.direction)) readerTableFull = true;
         readerNumbers.push_back(reader.number);
     }
-    const bool noReader = readerNumbers.empty() || (readerNumbers.size() == 1 && readerNumbers.front().empty());
-    if (noReader) {
-        messages_.showError("You have to setup at least one reader");
+    if (hasNoReader(settings.readers)) {
+        messages_.showError(noReaderText());
         refusal = common::RunOutcome::NoReaders;
         return std::nullopt;
     }
@@ -142,9 +141,7 @@ std::optional<EventQuerySettings> ExportPreview::checkSettings(const ExportRunSe
         return std::nullopt;
     }
     if (readerTableFull) {
-        messages_.showError(std::string("The section \"") + settings::kReadersSection + "\" holds more than " +
-                            std::to_string(ReaderTable::kCapacity) + " readers; at most " +
-                            std::to_string(ReaderTable::kCapacity) + " can be set up.");
+        messages_.showError(readerTableFullText());
         return std::nullopt;
     }
     return std::move(check.settings);
@@ -155,7 +152,7 @@ std::optional<EventQuerySettings> ExportPreview::checkSettings(const ExportRunSe
 bool ExportPreview::filesCanBeWritten(const ExportRunSettings& settings) {
     for (const std::string& path : {environment_.settingsPath, settings.clockFilePath}) {
         if (const auto problem = platform::writeProblem(path)) {
-            messages_.showError("Cannot write file \"" + path + "\": " + *problem + ". An export would write nothing.");
+            messages_.showError(cannotWriteFileText(path, *problem) + ". An export would write nothing.");
             return false;
         }
     }

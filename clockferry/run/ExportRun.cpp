@@ -39,7 +39,7 @@ int columnOf(const platform::OdbcQuery& query, const std::string& name) {
 }
 
 std::string cannotWriteText(const std::string& path, const std::string& reason) {
-    return "Cannot write file \"" + path + "\": " + reason + ". Nothing was exported.";
+    return cannotWriteFileText(path, reason) + ". Nothing was exported.";
 }
 
 // Ends a run that stops after the connection was opened: the connection is closed and
@@ -67,6 +67,22 @@ private:
 };
 
 }  // namespace
+
+bool hasNoReader(const std::vector<ReaderSetting>& readers) {
+    return readers.empty() || (readers.size() == 1 && readers.front().number.empty());
+}
+
+std::string noReaderText() { return "You have to setup at least one reader"; }
+
+std::string readerTableFullText() {
+    return std::string("The section \"") + settings::kReadersSection + "\" holds more than " +
+           std::to_string(ReaderTable::kCapacity) + " readers; at most " + std::to_string(ReaderTable::kCapacity) +
+           " can be set up.";
+}
+
+std::string cannotWriteFileText(const std::string& path, const std::string& reason) {
+    return "Cannot write file \"" + path + "\": " + reason;
+}
 
 std::string runLockPathFor(const std::string& settingsPath) { return platform::canonicalPath(settingsPath) + ".lock"; }
 
@@ -269,10 +285,8 @@ std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettin
         if (!state_.readers.addReader(reader.number, reader.direction)) readerTableFull = true;
         readerNumbers.push_back(reader.number);
     }
-    // A lone reader line without a number makes an empty reader list too.
-    const bool noReader = readerNumbers.empty() || (readerNumbers.size() == 1 && readerNumbers.front().empty());
-    if (noReader) {
-        host_.showError("You have to setup at least one reader");
+    if (hasNoReader(settings.readers)) {
+        host_.showError(noReaderText());
         host_.runReaderSetup();
         refusal = common::RunOutcome::NoReaders;
         return std::nullopt;
@@ -284,9 +298,7 @@ std::optional<EventQuerySettings> ExportRun::checkSettings(const ExportRunSettin
         return std::nullopt;
     }
     if (readerTableFull) {
-        host_.showError(std::string("The section \"") + settings::kReadersSection + "\" holds more than " +
-                        std::to_string(ReaderTable::kCapacity) + " readers; at most " +
-                        std::to_string(ReaderTable::kCapacity) + " can be set up.");
+        host_.showError(readerTableFullText());
         refusal = common::RunOutcome::BadSettings;
         return std::nullopt;
     }

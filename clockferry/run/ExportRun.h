@@ -39,6 +39,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class OdbcConnection;
@@ -57,6 +58,15 @@ std::string runLockPathFor(const std::string& settingsPath);
 // and "Last ID" brought to a finished or an undone run, stale temporary files removed).
 // Throws std::runtime_error naming the file and the reason when that cannot be done.
 void settleUnfinishedExport(const std::string& settingsPath);
+
+// The run's own texts for settings and files it refuses, shared by the run, its dry run and
+// the check of a site.
+// A reader list that is empty, or one line without a number: no clocking could be exported.
+bool hasNoReader(const std::vector<ReaderSetting>& readers);
+std::string noReaderText();         // "You have to setup at least one reader"
+std::string readerTableFullText();  // more readers than the reader table holds
+// "Cannot write file \"<path>\": <reason>"; the caller adds what became of the run.
+std::string cannotWriteFileText(const std::string& path, const std::string& reason);
 
 struct ExportRequest {
     ExportKind kind = ExportKind::NewClockings;  // the active tab

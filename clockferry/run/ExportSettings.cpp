@@ -152,16 +152,17 @@ ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string&
         run.refusal = std::string("The setting \"") + kLastIdKey + "\" holds \"" + storedLastId +
                       "\": it must be a whole number within 32 bits, the log number of the last event "
                       "exported. Nothing was exported.";
-        return run;
+    } else {
+        lastIdRead = true;
+        run.lastId = *lastId;
     }
-    lastIdRead = true;
-    run.lastId = *lastId;
+    // The other values are read all the same, so that a check can look at each of them.
     run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(programFolder));
     run.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
     run.answerTimeout = common::readAnswerTimeout(ini);
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
     run.employeeColumnName = common::readEmployeeNumberField(ini);
-    if (run.eventCodes.empty()) {
+    if (run.eventCodes.empty() && run.refusal.empty()) {
         run.refusal = std::string("The setting \"") + kEventsToProcessKey +
                       "\" holds \"\": with no event code no clocking could be exported; tick the event codes "
                       "with Setup > Event Codes. Nothing was exported.";

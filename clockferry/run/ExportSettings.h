@@ -120,7 +120,8 @@ void writeLastId(const std::string& settingsPath, std::uint32_t lastId);
 // "Delay", "Answer Timeout" and "Employee Number Field Name" take the value read (the default when missing).
 // A "Last ID" that is not a whole number within 32 bits, and an "Events to process" that is
 // present but empty, refuse the run with a text naming the setting and its value; a refused
-// "Last ID" is left in the file as it was (nothing is written back).
+// "Last ID" is left in the file as it was (nothing is written back). The first refusal is
+// kept; the values after a refused "Last ID" are read all the same.
 struct ExportRunSettings {
     std::string refusal;  // empty: the settings may run
     std::vector<ReaderSetting> readers;

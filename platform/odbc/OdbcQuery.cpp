@@ -356,11 +356,13 @@ void OdbcQuery::setParameter(const std::string& name, std::int64_t value) {
     parameters_.emplace_back(name, value);
 }
 
-void OdbcQuery::open() {
-    close();
-    OdbcConnection::Native& native = connection_.native();
+// The statement prepared on the open connection, its named parameters turned into markers
+// (their values into values, in order) or, for a driver that takes none, into literals.
+// The values are bound in place as SQL_C_SBIGINT.
+static_assert(sizeof(SQLBIGINT) == sizeof(std::int64_t));
 
-    std::vector<SQLBIGINT> values;
+OdbcHandle OdbcQuery::prepared(std::vector<std::int64_t>& values) {
+    OdbcConnection::Native& native = connection_.native();
     const RewrittenStatement statementText = replaceNamedParameters(sql_, [&](std::string_view name) {
         auto parameter = std::find_if(parameters_.begin(), parameters_.end(),
                                       [&](const auto& candidate) { return candidate.first == name; });
@@ -381,6 +383,26 @@ void OdbcQuery::open() {
                                           static_cast<SQLINTEGER>(text.size()));
                     }),
               statement, "to prepare the statement");
+    return statement;
+}
+
+void OdbcQuery::prepare() {
+    close();
+    std::vector<std::int64_t> values;
+    const OdbcHandle statement = prepared(values);
+    // Some drivers look at the tables only once asked about the result.
+    SQLSMALLINT count = 0;
+    const Watched watch{connection_, *connection_.native().watch};
+    odbcCheck(watch(statement, [&] { return SQLNumResultCols(statement.get(), &count); }), statement,
+              "to describe the result");
+}
+
+void OdbcQuery::open() {
+    close();
+    OdbcConnection::Native& native = connection_.native();
+    const Watched watch{connection_, *native.watch};
+    std::vector<std::int64_t> values;
+    OdbcHandle statement = prepared(values);
     std::vector<SQLLEN> valueLengths(values.size(), 0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         odbcCheck(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT,

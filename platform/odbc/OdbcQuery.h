@@ -33,6 +33,7 @@
 namespace platform {
 
 class OdbcConnection;
+class OdbcHandle;
 
 class OdbcQuery {
 public:
@@ -55,6 +56,10 @@ public:
     // open query is closed first. The statement is done with when open() returns: the rows
     // stay readable after the connection closes.
     void open();
+    // Has the driver prepare the statement and describe its result without running it: a
+    // table or column the database lacks fails here with the driver's text (OdbcError), and
+    // nothing is read. The query stays closed.
+    void prepare();
     void close();
     bool isOpen() const { return open_; }
 
@@ -91,6 +96,7 @@ private:
         std::string name;
         ColumnKind kind;
     };
+    OdbcHandle prepared(std::vector<std::int64_t>& values);
     int requireColumn(std::string_view name) const;
     const SpoolCell& cell(int column) const;
 

@@ -1,5 +1,6 @@
 #include "rostermill/cli/StatusCommand.h"
 
+#include "common/ConnectionSettingsStore.h"
 #include "common/ExitStatus.h"
 #include "common/MessageSink.h"
 #include "common/RunStatus.h"

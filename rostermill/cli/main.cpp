@@ -3,8 +3,9 @@
 #include "common/ConnectionSettingsStore.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
-#include "rostermill/cli/EmployeeFieldCommand.h"
+#include "rostermill/cli/CheckCommand.h"
 #include "rostermill/cli/DepartmentsCommand.h"
+#include "rostermill/cli/EmployeeFieldCommand.h"
 #include "rostermill/cli/ImportCommand.h"
 #include "rostermill/cli/SetDatabaseCommand.h"
 #include "rostermill/cli/ShowSettingsCommand.h"
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
     auto* status = app.add_subcommand(
         "status", "Show the attendance database, an import in progress on it, and the last runs. Changes nothing.");
     status->add_flag("--json", json, "One JSON object instead of lines");
+    bool checkJson = false;
+    auto* check = app.add_subcommand(
+        "check",
+        "Check the settings, BioStar and the user statement, the attendance database and its statements and the "
+        "files an import writes at once, as an administrator does before the first scheduled run. Changes nothing.");
+    check->add_flag("--json", checkJson, "One JSON object instead of lines");
     auto* showSettings = app.add_subcommand(
         "show-settings",
         "List every setting an import reads and where it came from, passwords masked; change nothing.");
@@ -127,6 +134,7 @@ int main(int argc, char** argv) {
         return *refused;
     }
     const common::ProgramEnvironment environment = common::commandEnvironment("Rostermill");
+    if (check->parsed()) return rostermill::checkSite(environment, checkJson);
     if (status->parsed()) return rostermill::showImportStatus(environment, json);
     if (showSettings->parsed()) return rostermill::showSettings(environment);
     if (setDatabase.command->parsed() && !setDatabase.command->remaining().empty())

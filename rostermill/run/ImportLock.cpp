@@ -30,10 +30,13 @@ std::string hashed(const std::string& text) {
 
 }  // namespace
 
-std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location) {
+std::string importLockFolderBeside(const std::string& settingsPath) {
     const std::string settings = platform::canonicalPath(settingsPath);
-    const std::string folder = settings.substr(0, settings.find_last_of('/') + 1);
-    return folder + "rostermill-import-" + hashed(platform::normalisedLocation(location.service())) + ".lock";
+    return settings.substr(0, settings.find_last_of('/') + 1);
+}
+
+std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location) {
+    return importLockFolderBeside(settingsPath) + "rostermill-import-" + hashed(platform::normalisedLocation(location.service())) + ".lock";
 }
 
 platform::FileLock takeImportLockBeside(const std::string& settingsPath, const AttendanceLocation& location) {

@@ -222,22 +222,22 @@ void chooseDepartments(const ImportSettings& settings, RostermillState& state) {
                     kDepartmentTableSize - 1, state.pieceCount);
 }
 
-// Values that cannot enter the user query refuse the run before anything is opened.
-std::optional<common::EmployeeColumn> checkImportSettings(const ImportSettings& settings, const RostermillState& state,
-                                                          common::MessageSink& messages) {
+std::optional<std::string> importSettingsRefusal(const ImportSettings& settings, const RostermillState& state) {
     // The tables hold so many pieces; the departments beyond them would go unimported
     // without a word.
     const auto pieces =
         std::count(settings.departmentList.begin(), settings.departmentList.end(), kDepartmentSeparator);
     if (pieces > kDepartmentTableSize) {
-        messages.showError("The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " +
-                           std::to_string(pieces / 2) + " departments; at most " +
-                           std::to_string(kDepartmentTableSize / 2) +
-                           " can be imported in one run. Choose fewer departments. Nothing was imported.");
-        return std::nullopt;
+        return "The \"" + std::string(kDepartmentNamesKey) + "\" setting lists " + std::to_string(pieces / 2) +
+               " departments; at most " + std::to_string(kDepartmentTableSize / 2) +
+               " can be imported in one run. Choose fewer departments. Nothing was imported.";
     }
-    if (auto problem =
-            checkUserQuerySettings(settings.employeeNumberField, state.chosenDepartments, state.chosenCount)) {
+    return checkUserQuerySettings(settings.employeeNumberField, state.chosenDepartments, state.chosenCount);
+}
+
+std::optional<common::EmployeeColumn> checkImportSettings(const ImportSettings& settings, const RostermillState& state,
+                                                          common::MessageSink& messages) {
+    if (auto problem = importSettingsRefusal(settings, state)) {
         messages.showError(*problem);
         return std::nullopt;
     }

@@ -107,6 +107,11 @@ std::string describeImportCounts(const ImportCounts& counts, const std::vector<R
 // The settings' chosen departments, parsed into the program-wide tables.
 void chooseDepartments(const ImportSettings& settings, RostermillState& state);
 
+// Why a run refuses these settings before anything is opened (its error box's text: more
+// departments than one run imports, a column name or a department code that cannot enter
+// the user query), or nothing; state holds the departments chosen from them.
+std::optional<std::string> importSettingsRefusal(const ImportSettings& settings, const RostermillState& state);
+
 // The column the user query reads the employee number from; nothing, after the error box,
 // when a setting cannot enter the query (the run is then refused with BadSettings).
 std::optional<common::EmployeeColumn> checkImportSettings(const ImportSettings& settings, const RostermillState& state,
@@ -121,6 +126,7 @@ std::string describeImportRun(const ImportCounts& counts, common::RunOutcome out
 // The run line of an AUTO import refused before it could start (no connection string), logged
 // as every run's line is, so that no scheduled run passes without one.
 void logRefusedImport(const std::string& settingsPath, common::RunOutcome outcome);
+
 
 class ImportRun {
 public:

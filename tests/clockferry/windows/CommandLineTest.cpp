@@ -165,6 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
             "ClockferryEmployeeFieldUnknownOption", "clockferry", {"employee-field", "2"}, 2, "The following argument"},
         CommandLineCase{
             "ClockferryEmployeeFieldMissingValue", "clockferry", {"employee-field", "--set"}, 2, "--set: 1 required"},
+        CommandLineCase{"ClockferryCheckHelp", "clockferry", {"check", "--help"}, 0, "Check every setting, BioStar"},
+        CommandLineCase{"ClockferryCheckUnknownOption", "clockferry", {"check", "--fix"}, 2, "The following argument"},
+        CommandLineCase{
+            "ClockferryCheckAnArgument", "clockferry", {"check", "Clockferry.INI"}, 2, "The following argument"},
+        CommandLineCase{"RostermillCheckHelp", "rostermill", {"check", "--help"}, 0, "Check the settings, BioStar"},
+        CommandLineCase{"RostermillCheckUnknownOption", "rostermill", {"check", "--fix"}, 2, "The following argument"},
         CommandLineCase{"RostermillHelp", "rostermill", {"--help"}, 0, "Imports BioStar's users"},
         CommandLineCase{"RostermillVersion", "rostermill", {"--version"}, 0, "BioStar MSSQL -> Hourwise Rerodidi V"},
         CommandLineCase{"RostermillNothing", "rostermill", {}, 2, "A command is required"},
