@@ -40,7 +40,7 @@ int departmentsOrStatus(const common::ProgramEnvironment& environment, const std
     const std::string connectionString = common::readConnectionString(environment.registryRoot);
     if (connectionString.empty()) {
         host.showError(common::missingConnectionStringReason(environment.registryRoot) +
-                       "; set it with the window's Database setup or `clockferry set-connection`");
+                       "; set it with `clockferry set-connection` or the window's Database setup");
         return common::kExitRefusedSettings;
     }
     platform::OdbcConnection bioStar(connectionString);

@@ -80,7 +80,7 @@ void checkBioStar(const common::ProgramEnvironment& environment, const ImportSet
     if (connectionString.empty()) {
         report.failed("BioStar connection string",
                       common::missingConnectionStringReason(environment.registryRoot) +
-                          "; set it with the window's Database setup or `clockferry set-connection`",
+                          "; set it with `clockferry set-connection` or the window's Database setup",
                       common::kExitRefusedSettings);
         report.skipped("BioStar", "no connection string");
         report.skipped("BioStar statement", "no connection string");

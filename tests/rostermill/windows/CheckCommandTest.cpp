@@ -204,7 +204,8 @@ TEST(Status, AnUnconfiguredDatabaseIsReportedWithoutMakingItsRegistryKey) {
     const CheckEnd end = checkUnchanged(deployment, {"status"});
     EXPECT_EQ(end.exitCode, 0) << end.out << end.error;
     EXPECT_FALSE(std::filesystem::exists(keyFile));
-    EXPECT_TRUE(contains(end.out, "Attendance database: not configured\n")) << end.out;
+    EXPECT_TRUE(contains(end.out, "Configured: no (the defaults of HKEY_LOCAL_MACHINE\\Software\\Pelkor\\Hourwise "
+                                  "Rerodidi")) << end.out;
 }
 
 }  // namespace
