@@ -59,8 +59,10 @@ void checkStoredValues(const ExportRunSettings& settings, const std::string& set
 // Each group goes through the run's own check with the other groups' values left out or
 // standing in as usable, so that one wrong group does not hide the next.
 void checkReaders(const ExportRunSettings& settings, const std::string& settingsPath, CheckReport& report) {
-    const std::string where = "; set them up with Setup > Readers in the Clockferry window ([" +
-                              std::string(settings::kReadersSection) + "] of " + quoted(settingsPath) + ")";
+    const std::string where =
+        "; set them up with `clockferry readers --set NUMBER=IN|OUT|BOTH` or the Clockferry window's Setup > Reader "
+        "setup ([" +
+        std::string(settings::kReadersSection) + "] of " + quoted(settingsPath) + ")";
     if (hasNoReader(settings.readers)) {
         report.failed("Readers", noReaderText() + where, common::kExitRefusedSettings);
         return;

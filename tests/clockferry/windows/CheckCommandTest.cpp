@@ -100,11 +100,12 @@ void setClockFile(ClockferryDeployment& deployment, const std::string& path) {
 INSTANTIATE_TEST_SUITE_P(
     Sites, CheckOfABrokenSite,
     ::testing::Values(
-        BrokenSite{"NoReaders",
-                   [](ClockferryDeployment& d) {
-                       testing_support::writeFile(d.settingsPath(), "[Data File]\r\nLast ID=1000\r\n");
-                   },
-                   2, "FAILED  Readers: You have to setup at least one reader; set them up with Setup > Readers"},
+        BrokenSite{
+            "NoReaders",
+            [](ClockferryDeployment& d) {
+                testing_support::writeFile(d.settingsPath(), "[Data File]\r\nLast ID=1000\r\n");
+            },
+            2, "FAILED  Readers: You have to setup at least one reader; set them up with `clockferry readers --set"},
         BrokenSite{
             "AReaderNumberThatCannotEnterTheStatement",
             [](ClockferryDeployment& d) { platform::IniFile(d.settingsPath()).writeString("Readers", "542)--", "IN"); },
