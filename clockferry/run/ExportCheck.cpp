@@ -6,12 +6,10 @@
 #include "clockferry/run/ExportSettings.h"
 #include "clockferry/run/ReaderTable.h"
 #include "common/BioStarAnswerTimeout.h"
-#include "common/BioStarConnectionString.h"
+#include "common/BioStarCheck.h"
 #include "common/ExitStatus.h"
-#include "common/OpenErrorText.h"
 #include "platform/FileLock.h"
 #include "platform/FileStatus.h"
-#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcQuery.h"
@@ -130,58 +128,31 @@ std::optional<EventQuerySettings> statementSettings(const ExportRunSettings& set
     return checkEventQuerySettings(settings.eventCodes, numbers, settings.employeeColumnName).settings;
 }
 
-// Opened and the statements of both kinds of export prepared, never run: a frozen server
-// is given up after the run's own answer timeout.
+// The statements of both kinds of export prepared, never run.
 void checkBioStar(const common::ProgramEnvironment& environment, const ExportRunSettings& settings,
                   CheckReport& report) {
-    const std::string connectionString = common::readConnectionString(environment.registryRoot);
-    if (connectionString.empty()) {
-        report.failed("BioStar connection string",
-                      common::missingConnectionStringReason(environment.registryRoot) +
-                          "; set it with `clockferry set-connection` or the window's System setup",
-                      common::kExitRefusedSettings);
-        report.skipped("BioStar", "no connection string");
-        report.skipped("BioStar statement", "no connection string");
-        return;
+    common::BioStarCheck check{environment.registryRoot,
+                               environment.settingsPath,
+                               settings.answerTimeout,
+                               "System setup",
+                               std::string("correct the connection string with `clockferry set-connection` (") +
+                                   kShowSettings + ", passwords masked)",
+                               "the export's statement",
+                               "the export reads",
+                               {}};
+    if (const std::optional<EventQuerySettings> statement = statementSettings(settings)) {
+        check.prepare = [statement](platform::OdbcConnection& connection) {
+            for (const ExportKind kind : {ExportKind::NewClockings, ExportKind::DateRange}) {
+                platform::OdbcQuery query(connection);
+                for (const std::string& line : eventQueryLines(kind, *statement)) query.addLine(line);
+                query.setParameter(std::string(kLastIdParameter.name), 0);
+                query.setParameter(std::string(kFromDateParameter.name), 0);
+                query.setParameter(std::string(kToDateParameter.name), 0);
+                query.prepare();
+            }
+        };
     }
-    report.ok("BioStar connection string", platform::maskConnectionStringPasswords(connectionString));
-    platform::OdbcConnection connection(connectionString);
-    connection.setNoAnswerLimit(settings.answerTimeout, common::answerTimeoutSettingText(environment.settingsPath));
-    try {
-        connection.open();
-    } catch (const platform::OdbcError& e) {
-        report.failed("BioStar",
-                      common::openErrorText(e.what()) +
-                          "; correct the connection string with `clockferry set-connection` (" + kShowSettings +
-                          ", passwords masked)",
-                      common::kExitBioStarFailed);
-        report.skipped("BioStar statement", "BioStar does not open");
-        return;
-    }
-    report.ok("BioStar", "opens");
-    const std::optional<EventQuerySettings> statement = statementSettings(settings);
-    if (!statement) {
-        report.skipped("BioStar statement", "the settings it is made of are refused above");
-        return;
-    }
-    try {
-        for (const ExportKind kind : {ExportKind::NewClockings, ExportKind::DateRange}) {
-            platform::OdbcQuery query(connection);
-            for (const std::string& line : eventQueryLines(kind, *statement)) query.addLine(line);
-            query.setParameter(std::string(kLastIdParameter.name), 0);
-            query.setParameter(std::string(kFromDateParameter.name), 0);
-            query.setParameter(std::string(kToDateParameter.name), 0);
-            query.prepare();
-        }
-    } catch (const platform::OdbcError& e) {
-        report.failed("BioStar statement",
-                      std::string(e.what()) +
-                          "; the BioStar database lacks a table or column the export reads: check that the "
-                          "connection string names the BioStar database",
-                      common::kExitBioStarFailed);
-        return;
-    }
-    report.ok("BioStar statement", "the export's statement is prepared (not run)");
+    common::checkBioStar(check, report);
 }
 
 void checkWritable(const char* name, const std::vector<std::string>& paths, const std::string& whatToDo,

@@ -1,17 +1,15 @@
 #include "rostermill/run/ImportCheck.h"
 
 #include "common/BioStarAnswerTimeout.h"
-#include "common/BioStarConnectionString.h"
+#include "common/BioStarCheck.h"
 #include "common/ConnectionSettingsStore.h"
 #include "common/EmployeeNumberFields.h"
 #include "common/ExitStatus.h"
-#include "common/OpenErrorText.h"
 #include "platform/FileLock.h"
 #include "platform/FileStatus.h"
 #include "platform/firebird/FirebirdDatabase.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/FirebirdStatement.h"
-#include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "platform/odbc/OdbcQuery.h"
@@ -76,50 +74,25 @@ bool checkSettings(const ImportSettings& settings, const RostermillState& state,
 
 void checkBioStar(const common::ProgramEnvironment& environment, const ImportSettings& settings,
                   const RostermillState& state, bool settingsUsable, CheckReport& report) {
-    const std::string connectionString = common::readConnectionString(environment.registryRoot);
-    if (connectionString.empty()) {
-        report.failed("BioStar connection string",
-                      common::missingConnectionStringReason(environment.registryRoot) +
-                          "; set it with `clockferry set-connection` or the window's Database setup",
-                      common::kExitRefusedSettings);
-        report.skipped("BioStar", "no connection string");
-        report.skipped("BioStar statement", "no connection string");
-        return;
+    common::BioStarCheck check{environment.registryRoot,
+                               environment.settingsPath,
+                               settings.answerTimeout,
+                               "Database setup",
+                               "correct the connection string with `clockferry set-connection` or the window's "
+                               "Database setup",
+                               "the import's user statement",
+                               "the import reads",
+                               {}};
+    if (settingsUsable) {
+        check.prepare = [&](platform::OdbcConnection& connection) {
+            platform::OdbcQuery query(connection);
+            const auto column = common::EmployeeColumn::named(settings.employeeNumberField);
+            for (const auto& line : bioStarUserQueryLines(*column, state.chosenDepartments, state.chosenCount))
+                query.addLine(line);
+            query.prepare();
+        };
     }
-    report.ok("BioStar connection string", platform::maskConnectionStringPasswords(connectionString));
-    platform::OdbcConnection connection(connectionString);
-    connection.setNoAnswerLimit(settings.answerTimeout, common::answerTimeoutSettingText(environment.settingsPath));
-    try {
-        connection.open();
-    } catch (const platform::OdbcError& e) {
-        report.failed("BioStar",
-                      common::openErrorText(e.what()) +
-                          "; correct the connection string with the window's Database setup or `clockferry "
-                          "set-connection`",
-                      common::kExitBioStarFailed);
-        report.skipped("BioStar statement", "BioStar does not open");
-        return;
-    }
-    report.ok("BioStar", "opens");
-    if (!settingsUsable) {
-        report.skipped("BioStar statement", "the settings it is made of are refused above");
-        return;
-    }
-    try {
-        platform::OdbcQuery query(connection);
-        const auto column = common::EmployeeColumn::named(settings.employeeNumberField);
-        for (const auto& line : bioStarUserQueryLines(*column, state.chosenDepartments, state.chosenCount))
-            query.addLine(line);
-        query.prepare();
-    } catch (const platform::OdbcError& e) {
-        report.failed("BioStar statement",
-                      std::string(e.what()) +
-                          "; the BioStar database lacks a table or column the import reads: check that the "
-                          "connection string names the BioStar database",
-                      common::kExitBioStarFailed);
-        return;
-    }
-    report.ok("BioStar statement", "the import's user statement is prepared (not run)");
+    common::checkBioStar(check, report);
 }
 
 // Every statement the run prepares, in a transaction that is rolled back: a table or column
@@ -176,11 +149,12 @@ void checkAttendance(const common::ProgramEnvironment& environment, CheckReport&
     report.ok("Attendance database",
               quoted(location.service()) + " opens" + (messages.empty() ? "" : " (" + messages.joined() + ")"));
     if (auto problem = statementProblem(database)) {
-        report.failed("Attendance statements",
-                      *problem + "\n(the attendance database " + quoted(location.service()) +
-                          "); it lacks a table or column the import writes: check that `rostermill show-settings` names the "
-                          "attendance database",
-                      common::kExitAttendanceFailed);
+        report.failed(
+            "Attendance statements",
+            *problem + "\n(the attendance database " + quoted(location.service()) +
+                "); it lacks a table or column the import writes: check that `rostermill show-settings` names the "
+                "attendance database",
+            common::kExitAttendanceFailed);
     } else {
         report.ok("Attendance statements", "the import's statements are prepared (nothing written)");
     }
