@@ -1,6 +1,8 @@
 #include "common/SettingLine.h"
 
 #include "common/BioStarConnectionString.h"
+#include "common/RunHistory.h"
+#include "platform/Registry.h"
 #include "platform/odbc/ConnectionString.h"
 
 namespace common {
@@ -23,6 +25,12 @@ SettingLine connectionStringSettingLine(const std::string& registryRoot) {
     const std::string keyFile = connectionStringKeyFile(registryRoot).value_or(registryRoot);
     return {"BioStar connection string", platform::maskConnectionStringPasswords(connectionString),
             "\"" + keyFile + "\" value \"" + kConnectionValue + "\""};
+}
+
+std::vector<SettingLine> listingHeader(const ProgramEnvironment& environment) {
+    return {{"Settings file", environment.settingsPath, "the program folder"},
+            {"Registry folder", environment.registryRoot, platform::hklmRootSource()},
+            {"Run history", runHistoryPathFor(environment.settingsPath), "beside the settings file"}};
 }
 
 }  // namespace common

@@ -3,6 +3,7 @@
 // a setting, the value a run would take and where it came from, so that both programs list
 // their settings alike. Nothing here writes: no key is written back, no registry key or
 // machine key is made.
+#include "common/ProgramEnvironment.h"
 #include "platform/IniFile.h"
 
 #include <string>
@@ -28,6 +29,10 @@ public:
 private:
     platform::IniFile ini_;
 };
+
+// The lines every listing starts with: the settings file, the registry folder and where it
+// was taken from, and the run history beside the settings file.
+std::vector<SettingLine> listingHeader(const ProgramEnvironment& environment);
 
 // The shared BioStar connection string, its passwords masked, and the key file it came from
 // (or why there is none).

@@ -32,9 +32,7 @@ std::vector<common::SettingLine> listExportSettings(const common::ProgramEnviron
     const std::string& path = environment.settingsPath;
     const common::IniKeySource source(path);
     const platform::IniFile ini(path);
-    std::vector<common::SettingLine> lines;
-    lines.push_back({"Settings file", path, "the program folder"});
-    lines.push_back({"Registry folder", environment.registryRoot, platform::hklmRootSource()});
+    std::vector<common::SettingLine> lines = common::listingHeader(environment);
     addReaders(lines, path);
     lines.push_back({"Event codes", readEventCodes(path), source.of(kEventCodesSection, kEventsToProcessKey)});
     lines.push_back({"Card prefix", readCardPrefix(path), source.of(kInterfaceSection, kCardPrefixKey)});

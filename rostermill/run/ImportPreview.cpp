@@ -127,12 +127,7 @@ bool ImportPreview::settingsCanBeWritten() {
 
 // In the run's order and with its boxes: BioStar, then the attendance database.
 std::optional<common::RunOutcome> ImportPreview::openConnections() {
-    try {
-        bioStarConnection_.open();
-    } catch (const platform::OdbcError& e) {
-        host_.showError(common::openErrorText(e.what()));
-        return common::RunOutcome::BioStarUnreachable;
-    }
+    if (auto refused = openBioStar(bioStarConnection_, host_)) return refused;
     const AttendanceLocation location =
         loadAttendanceLocation(environment_.programFolder, environment_.registryRoot, host_);
     if (!connectDatabase(attendanceDatabase_, location, host_)) return common::RunOutcome::AttendanceUnreachable;

@@ -215,6 +215,16 @@ platform::FirebirdError ImportRun::namingDatabase(const platform::FirebirdError&
         error.sqlCode());
 }
 
+std::optional<common::RunOutcome> openBioStar(platform::OdbcConnection& connection, common::MessageSink& messages) {
+    try {
+        connection.open();
+    } catch (const platform::OdbcError& e) {
+        messages.showError(common::openErrorText(e.what()));
+        return common::RunOutcome::BioStarUnreachable;
+    }
+    return std::nullopt;
+}
+
 void chooseDepartments(const ImportSettings& settings, RostermillState& state) {
     state.departmentList = settings.departmentList;
     splitList(state.listPieces, state.pieceCount, state.departmentList, kDepartmentSeparator);
@@ -256,12 +266,7 @@ ImportSettings ImportRun::readSettings() {
 // Between reading the attendance database's location and attaching to it, the run makes
 // sure it is the only import writing there.
 std::optional<common::RunOutcome> ImportRun::openConnections() {
-    try {
-        bioStarConnection_.open();
-    } catch (const platform::OdbcError& e) {
-        host_.showError(common::openErrorText(e.what()));
-        return common::RunOutcome::BioStarUnreachable;
-    }
+    if (auto refused = openBioStar(bioStarConnection_, host_)) return refused;
     const AttendanceLocation location =
         loadAttendanceLocation(environment_.programFolder, environment_.registryRoot, host_);
     // A database left attached by an earlier run that stopped is let go, and its lock with it,

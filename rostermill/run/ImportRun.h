@@ -117,6 +117,10 @@ std::optional<std::string> importSettingsRefusal(const ImportSettings& settings,
 std::optional<common::EmployeeColumn> checkImportSettings(const ImportSettings& settings, const RostermillState& state,
                                                           common::MessageSink& messages);
 
+// Opens BioStar as a run and its dry run do; a failure is one box with the driver's text and
+// BioStarUnreachable.
+std::optional<common::RunOutcome> openBioStar(platform::OdbcConnection& connection, common::MessageSink& messages);
+
 // The line an unattended run leaves on standard error and in the system log: "Rostermill
 // AUTO: rows read 3; employees added 2 (1 already there); ...; 1.2 s; completed (exit status 0)".
 // The values refused are named after the counts, the first few of them in full.
@@ -126,7 +130,6 @@ std::string describeImportRun(const ImportCounts& counts, common::RunOutcome out
 // The run line of an AUTO import refused before it could start (no connection string), logged
 // as every run's line is, so that no scheduled run passes without one.
 void logRefusedImport(const std::string& settingsPath, common::RunOutcome outcome);
-
 
 class ImportRun {
 public:

@@ -74,10 +74,7 @@ std::vector<common::SettingLine> listImportSettings(const common::ProgramEnviron
     const std::string& path = environment.settingsPath;
     const common::IniKeySource source(path);
     const platform::IniFile ini(path);
-    std::vector<common::SettingLine> lines;
-    lines.push_back({"Settings file", path, "the program folder"});
-    lines.push_back({"Registry folder", environment.registryRoot, platform::hklmRootSource()});
-    lines.push_back({"Run history", common::runHistoryPathFor(path), "beside the settings file"});
+    std::vector<common::SettingLine> lines = common::listingHeader(environment);
     addDepartments(lines, path, source.of(kDepartmentsSection, kDepartmentNamesKey));
     lines.push_back({"Employee number field", common::readEmployeeNumberField(ini),
                      source.of(common::kEmployeeNumberFieldSection, common::kEmployeeNumberFieldKey)});

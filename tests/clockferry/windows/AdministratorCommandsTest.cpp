@@ -228,6 +228,7 @@ TEST(ShowSettings, ListsEachSettingWithItsSourceAndChangesNothing) {
     for (const std::string& line :
          {"Settings file: " + deployment.settingsPath() + " (the program folder)\n",
           "Registry folder: " + deployment.registryRoot() + " (the environment variable HKLM_ROOT)\n",
+          "Run history: " + deployment.settingsPath() + ".history (beside the settings file)\n",
           "Reader 542: OUT (" + ini + " [Readers] 542)\n", "Card prefix: 9 (" + ini + " [Interface] Card Prefix)\n",
           "Last ID: 1000 (" + ini + " [Data File] Last ID)\n",
           "Event codes: 43,44,45,46,47,48,49,55,151 (default; no " + ini + " [Event Codes] Events to process)\n",
