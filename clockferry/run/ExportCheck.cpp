@@ -89,8 +89,10 @@ void checkEventCodes(const ExportRunSettings& settings, const std::string& setti
     const EventQueryCheck check = checkEventQuerySettings(settings.eventCodes, {}, common::EmployeeColumn().name());
     if (!check.settings) {
         report.failed("Event codes",
-                      check.refusal + " Tick the event codes with Setup > Event Codes, or correct " +
-                          keyOf(settings::kEventsToProcessKey, settings::kEventCodesSection, settingsPath),
+                      check.refusal +
+                          " Store them with `clockferry event-codes --set CODES` (or `--default`), or tick them "
+                          "with the window's Setup > Event Codes (" +
+                          keyOf(settings::kEventsToProcessKey, settings::kEventCodesSection, settingsPath) + ")",
                       common::kExitRefusedSettings);
         return;
     }
