@@ -41,4 +41,15 @@ inline std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv,
     return std::nullopt;
 }
 
+// Refused as CLI11 refuses an unexpected argument, but without repeating it: a command that
+// reads a secret from standard input may have been given it as an argument by mistake.
+//   refuseUnexpectedSecret(*command, "may be a password", "the password")
+inline int refuseUnexpectedSecret(const CLI::App& command, const std::string& whatItMay, const std::string& secret) {
+    std::fputs(("The following argument was not expected and is not repeated here, since it " + whatItMay + "; " +
+                secret + " is read from standard input\n" + command.help())
+                   .c_str(),
+               stderr);
+    return kExitRefusedSettings;
+}
+
 }  // namespace common

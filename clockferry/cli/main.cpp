@@ -105,17 +105,6 @@ std::optional<std::string> givenValue(const CLI::Option* option, const std::stri
     return option->count() > 0 ? std::optional(value) : std::nullopt;
 }
 
-// Refused as CLI11 refuses an unexpected argument, but without repeating it: it may be the
-// connection string with its password.
-int refuseUnexpectedSecret(const CLI::App& command) {
-    std::fputs(("The following argument was not expected and is not repeated here, since it may hold a password; "
-                "the connection string is read from standard input\n" +
-                command.help())
-                   .c_str(),
-               stderr);
-    return common::kExitRefusedSettings;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +169,8 @@ int main(int argc, char** argv) {
     if (check->parsed()) return clockferry::checkSite(environment, checkJson);
     if (showSettings->parsed()) return clockferry::showSettings(environment);
     if (setConnection->parsed()) {
-        if (!setConnection->remaining().empty()) return refuseUnexpectedSecret(*setConnection);
+        if (!setConnection->remaining().empty())
+            return common::refuseUnexpectedSecret(*setConnection, "may hold a password", "the connection string");
         return clockferry::setConnection(environment, std::cin, !noTest);
     }
     // Before anything is written, so that a signal never ends the program in the middle of a

@@ -72,17 +72,6 @@ rostermill::DatabaseRequest requestOf(const SetDatabaseOptions& options) {
     return request;
 }
 
-// Refused as CLI11 refuses an unexpected argument, but without repeating it: it may be the
-// password.
-int refuseUnexpectedSecret(const CLI::App& command) {
-    std::fputs(("The following argument was not expected and is not repeated here, since it may be a password; "
-                "the password is read from standard input\n" +
-                command.help())
-                   .c_str(),
-               stderr);
-    return common::kExitRefusedSettings;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +127,7 @@ int main(int argc, char** argv) {
     if (status->parsed()) return rostermill::showImportStatus(environment, json);
     if (showSettings->parsed()) return rostermill::showSettings(environment);
     if (setDatabase.command->parsed() && !setDatabase.command->remaining().empty())
-        return refuseUnexpectedSecret(*setDatabase.command);
+        return common::refuseUnexpectedSecret(*setDatabase.command, "may be a password", "the password");
     // Before anything is written; the attendance engine's own handlers are overruled when it
     // loads.
     platform::catchTerminationSignals();
