@@ -34,6 +34,13 @@ std::string quoted(const std::string& text) {
 // the first attach; the program's own handlers must go on deciding what a signal does. The
 // threads the engine starts meanwhile are kept from taking the signals at all (a request
 // still reaches the attach's watch, whose thread takes them).
+// The engine's shared-file code retries a system call for as long as errno reads EINTR,
+// whether or not the call failed. An EINTR left behind by an earlier call of this thread's
+// that a signal interrupted (a BioStar read cut short by a request to end) would keep it
+// retrying a call that succeeds, without end, in the middle of an attach or a detach: every
+// call into the engine starts with errno clear.
+void clearLeftoverInterruption() noexcept { errno = 0; }
+
 struct TerminationSignalsKept {
     ~TerminationSignalsKept() { reassertTerminationSignals(); }
     TerminationSignalsHeld held;
@@ -164,7 +171,9 @@ void FirebirdDatabase::create(const std::string& path) {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     const std::string sql = "CREATE DATABASE " + quoted(path) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE";
+    clearLeftoverInterruption();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr)) throwStatus(status);
+    clearLeftoverInterruption();
     if (isc_detach_database(status, &db)) throwStatus(status);
 }
 
@@ -186,6 +195,7 @@ void FirebirdDatabase::open(const FirebirdLocation& location) {
     PeerCallWatch attaching(socketsBefore);
     if (attaching.watched(
             [&] {
+                clearLeftoverInterruption();
                 return isc_attach_database(status, 0, location.service.c_str(), &attachment, dpb.size(), dpb.data());
             },
             [] {})) {
@@ -269,7 +279,11 @@ void FirebirdDatabase::close() noexcept {
     watch_.reset();
 }
 
-long FirebirdDatabase::watched(const std::function<long()>& call) {
+long FirebirdDatabase::watched(const std::function<long()>& engineCall) {
+    const auto call = [&] {
+        clearLeftoverInterruption();
+        return engineCall();
+    };
     if (!watch_) return call();
     const long result = watch_->watched(call, [this] { cancelOperation(); });
     if (watch_->ending() == PeerCallWatch::Ending::Answered) return result;
@@ -289,10 +303,14 @@ void FirebirdDatabase::clearRaisedCancel() noexcept {
     (void)fb_cancel_operation(status, &attachment, fb_cancel_enable);
 }
 
-long FirebirdDatabase::watchedAsIs(const std::function<long()>& call) noexcept {
+long FirebirdDatabase::watchedAsIs(const std::function<long()>& engineCall) noexcept {
     // Ending a transaction or the connection is not cancelled (a cancel raised in the middle
     // of it can keep the engine busy): only a hung server's sockets are cut. With no sockets
     // (the embedded engine) there is nothing to watch for.
+    const auto call = [&] {
+        clearLeftoverInterruption();
+        return engineCall();
+    };
     if (!watch_ || watch_->sockets().empty()) return call();
     return watch_->watched(call, nullptr);
 }

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -597,6 +600,42 @@ TEST(FirebirdClosedTest, RefusesWorkAndIgnoresACancel) {
     EXPECT_THROW(db.startTransaction(), FirebirdError);
     EXPECT_THROW(db.executeDirect("DELETE FROM DEPARTMENTS"), FirebirdError);
     EXPECT_THROW(FirebirdStatement(db, {"DELETE FROM DEPARTMENTS"}, {}), FirebirdError);
+}
+
+}  // namespace
+
+namespace {
+
+// A signal that interrupted a system call of the caller's (a BioStar read cut short by a
+// request to end) leaves errno at EINTR; the engine's own shared-file code retries while
+// errno says "interrupted", so such a leftover must never reach it: attach and detach
+// finish. Run in a child with a deadline, since the fault is a loop without end.
+TEST(FirebirdInterruptedCallerTest, AttachAndDetachFinishAfterAnInterruptedSystemCall) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("HW.FDB");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fixtures::createHourwiseDatabase(path);
+        FirebirdDatabase db;
+        errno = EINTR;
+        db.open({.service = path, .user = "SYSDBA"});
+        errno = EINTR;
+        db.close();
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int tenth = 0; tenth < 300 && ended == 0; ++tenth) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) ::usleep(100000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_NE(ended, 0) << "still attaching or detaching after 30 s";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
