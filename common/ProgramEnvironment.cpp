@@ -1,5 +1,6 @@
 #include "common/ProgramEnvironment.h"
 
+#include "platform/InstalledLayout.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Registry.h"
 
@@ -9,7 +10,9 @@ ProgramEnvironment processEnvironment(int argc, char** argv) {
     ProgramEnvironment environment;
     const std::string executable = platform::executablePath();
     environment.programFolder = platform::folderOf(executable);
-    environment.settingsPath = platform::iniPathFor(executable);
+    environment.settingsFolder = platform::settingsFolderFor(environment.programFolder);
+    environment.settingsPath =
+        environment.settingsFolder + platform::iniPathFor(executable).substr(environment.programFolder.size());
     environment.registryRoot = platform::hklmRoot();
     for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
     return environment;
@@ -18,7 +21,8 @@ ProgramEnvironment processEnvironment(int argc, char** argv) {
 ProgramEnvironment commandEnvironment(const std::string& windowProgram) {
     ProgramEnvironment environment;
     environment.programFolder = platform::programFolder();
-    environment.settingsPath = environment.programFolder + windowProgram + ".INI";
+    environment.settingsFolder = platform::settingsFolderFor(environment.programFolder);
+    environment.settingsPath = environment.settingsFolder + windowProgram + ".INI";
     environment.registryRoot = platform::hklmRoot();
     environment.arguments = {"AUTO"};
     return environment;

@@ -28,7 +28,9 @@ SettingLine connectionStringSettingLine(const std::string& registryRoot) {
 }
 
 std::vector<SettingLine> listingHeader(const ProgramEnvironment& environment) {
-    return {{"Settings file", environment.settingsPath, "the program folder"},
+    const bool besideProgram = environment.stateFolder() == environment.programFolder;
+    return {{"Settings file", environment.settingsPath,
+             besideProgram ? "the program folder" : "the installation's settings folder"},
             {"Registry folder", environment.registryRoot, platform::hklmRootSource()},
             {"Run history", runHistoryPathFor(environment.settingsPath), "beside the settings file"}};
 }

@@ -1,5 +1,7 @@
 #include "platform/ProtectedText.h"
 
+#include "platform/ProcessGuards.h"
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <stdio.h>
@@ -79,8 +81,8 @@ void makeFolders(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return;
     if (folder.has_parent_path() && folder.parent_path() != folder) makeFolders(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0755) == 0) {
-        ::chmod(folder.c_str(), 0755);
+    if (::mkdir(folder.c_str(), readableFolderMode()) == 0) {
+        ::chmod(folder.c_str(), readableFolderMode());
     } else if (errno != EEXIST) {
         throw std::runtime_error("cannot make the folder " + folder.string() + ": " + systemReason());
     }
@@ -99,7 +101,7 @@ void makeKeyFile(const std::string& keyFile) {
     try {
         // Readable by every account: the programs run under any user, and the key plays
         // the part of machine-scope protection. Only its owner may change it.
-        if (::fchmod(fd, 0644) != 0)
+        if (::fchmod(fd, readableFileMode()) != 0)
             throw std::runtime_error("cannot set the mode of " + keyFile + ": " + systemReason());
         MachineKey key;
         randombytes_buf(key.data(), kKeyLength);

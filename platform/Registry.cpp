@@ -1,5 +1,9 @@
 #include "platform/Registry.h"
 
+#include "platform/InstalledLayout.h"
+#include "platform/ProcessGuards.h"
+#include "platform/ProgramPaths.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/AsciiText.h"
@@ -72,9 +77,9 @@ std::string failureAt(const char* what, const std::string& path, const std::stri
 std::string systemReason(int error) { return std::strerror(error); }
 
 bool makeFolder(const std::string& path, std::string& whyNot) {
-    if (::mkdir(path.c_str(), 0755) == 0) {
+    if (::mkdir(path.c_str(), readableFolderMode()) == 0) {
         // Readable by every user whatever the umask: other users read HKEY_LOCAL_MACHINE.
-        ::chmod(path.c_str(), 0755);
+        ::chmod(path.c_str(), readableFolderMode());
         return true;
     }
     const int error = errno;
@@ -84,14 +89,14 @@ bool makeFolder(const std::string& path, std::string& whyNot) {
 }
 
 bool makeKeyFile(const std::string& path, std::string& whyNot) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, readableFileMode());
     if (fd < 0) {
         const int error = errno;
         if (error == EEXIST && existsAs(path, false)) return true;
         whyNot = failureAt("Cannot create file", path, error == EEXIST ? "it is not a file" : systemReason(error));
         return false;
     }
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, readableFileMode());
     bool synced = ::fsync(fd) == 0;
     const int syncError = errno;
     if (::close(fd) == 0 && synced) return true;
@@ -122,15 +127,23 @@ void changeKeyFile(const std::string& file, Change apply) {
 
 }  // namespace
 
-std::string hklmRoot() {
+namespace {
+
+// The environment variable first (a test, a second site on one machine), then the
+// installation's own folder, then the build's.
+std::pair<std::string, std::string> chosenHklmRoot() {
     const char* root = std::getenv("HKLM_ROOT");
-    return root && *root ? std::string(root) : std::string(HKLM_DEFAULT_ROOT);
+    if (root && *root) return {root, "the environment variable HKLM_ROOT"};
+    const auto layout = installedLayoutBeside(programFolder());
+    if (layout && !layout->registryRoot.empty()) return {layout->registryRoot, layout->file};
+    return {HKLM_DEFAULT_ROOT, "the build's default (HKLM_DEFAULT_ROOT)"};
 }
 
-std::string hklmRootSource() {
-    const char* root = std::getenv("HKLM_ROOT");
-    return root && *root ? "the environment variable HKLM_ROOT" : "the build's default (HKLM_DEFAULT_ROOT)";
-}
+}  // namespace
+
+std::string hklmRoot() { return chosenHklmRoot().first; }
+
+std::string hklmRootSource() { return chosenHklmRoot().second; }
 
 std::optional<RegistryKey> RegistryKey::open(const std::string& root, std::string_view keyPath, bool create) {
     std::string whyNot;

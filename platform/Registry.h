@@ -19,9 +19,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The folder named by HKLM_ROOT, or the build's default when it is not set.
+// The folder named by HKLM_ROOT; else the one the installation's Folders.INI names beside
+// the running program; else the build's default.
 std::string hklmRoot();
-// Where hklmRoot() took its folder from, in words: the environment variable or the build.
+// Where hklmRoot() took its folder from, in words: the environment variable, the
+// installation's file (its path) or the build.
 std::string hklmRootSource();
 
 enum class RegistryReadStatus { Ok, Missing, WrongType };

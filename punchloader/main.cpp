@@ -7,6 +7,7 @@
 // arguments and the count of good and bad lines. That lets a demo or a test see that the
 // export handed the file over, and in what shape.
 #include "platform/FileStatus.h"
+#include "platform/InstalledLayout.h"
 #include "platform/LocalTime.h"
 #include "platform/ProcessGuards.h"
 #include "platform/ProgramPaths.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         outcome = checkClockFile(unquoted(arguments.front()));
     }
 
-    const std::string logPath = platform::programFolder() + "Punchloader.log";
+    const std::string logPath = platform::settingsFolderFor(platform::programFolder()) + "Punchloader.log";
     std::ofstream log(logPath, std::ios::out | std::ios::app | std::ios::binary);
     log << punchloader::logLine(now(), arguments, outcome);
     log.close();

@@ -19,6 +19,7 @@
 #include "common/RunMode.h"
 #include "platform/AsciiText.h"
 #include "platform/DisplayProbe.h"
+#include "platform/InstalledLayout.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 #include "ui/HeadlessMessageBoxes.h"
@@ -95,6 +96,10 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
     static_cast<common::ProgramEnvironment&>(environment) = common::processEnvironment(argc, argv);
     environment.withoutDisplay = runsWithoutDisplay();
     environment.boxes = environment.withoutDisplay ? static_cast<MessageBoxes*>(&loggedBoxes) : &shownBoxes;
+    if (const auto refusal = platform::sharedSettingsRefusal(environment.programFolder)) {
+        environment.boxes->error(*refusal);
+        return common::kExitFileNotWritable;
+    }
 
     // Caught before anything else happens, so that a signal never ends the program in the
     // middle of a write, and a library's own handlers never decide. While the window is still

@@ -27,7 +27,7 @@ int showExportStatus(const common::ProgramEnvironment& environment, bool json) {
         {"Last ID", "last_id", ini.readString(settings::kDataFileSection, settings::kLastIdKey, "0 (not set)")});
     status.facts.push_back({"Clock file", "clock_file",
                             ini.readString(settings::kOutputFileSection, settings::kPathKey,
-                                           settings::defaultClockFilePath(environment.programFolder))});
+                                           settings::defaultClockFilePath(environment.stateFolder()))});
     // A journal with no run holding the lock is an export that stopped; the next run settles it.
     const bool journalLeft =
         platform::fileKind(journalPathFor(environment.settingsPath)) != platform::FileKind::Missing;

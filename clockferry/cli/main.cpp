@@ -11,6 +11,7 @@
 #include "clockferry/cli/StatusCommand.h"
 #include "clockferry/run/ProgramInfo.h"
 #include "common/CommandLine.h"
+#include "platform/InstalledLayout.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 
@@ -165,6 +166,10 @@ int main(int argc, char** argv) {
             common::parseCommandLine(app, argc, argv, clockferry::versionCaption(), common::StatusListFor::Clockferry))
         return *refused;
     const common::ProgramEnvironment environment = common::commandEnvironment("Clockferry");
+    if (const auto refusal = platform::sharedSettingsRefusal(environment.programFolder)) {
+        std::cerr << "clockferry: " << *refusal << "\n";
+        return common::kExitFileNotWritable;
+    }
     if (status->parsed()) return clockferry::showExportStatus(environment, json);
     if (check->parsed()) return clockferry::checkSite(environment, checkJson);
     if (showSettings->parsed()) return clockferry::showSettings(environment);

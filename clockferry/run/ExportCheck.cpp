@@ -224,7 +224,7 @@ void reportEarlierRuns(const common::ProgramEnvironment& environment, CheckRepor
 common::CheckReport checkExport(const common::ProgramEnvironment& environment) {
     CheckReport report("clockferry");
     checkSettingsFile(environment, report);
-    const ExportRunSettings settings = peekExportRunSettings(environment.settingsPath, environment.programFolder);
+    const ExportRunSettings settings = peekExportRunSettings(environment.settingsPath, environment.stateFolder());
     checkStoredValues(settings, environment.settingsPath, report);
     checkReaders(settings, environment.settingsPath, report);
     checkEventCodes(settings, environment.settingsPath, report);

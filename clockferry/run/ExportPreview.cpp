@@ -92,7 +92,7 @@ common::RunOutcome ExportPreview::run(const ExportRequest& request) {
 common::RunOutcome ExportPreview::previewOnce(const ExportRequest& request) {
     report_.unfinishedExportWaiting =
         platform::fileKind(journalPathFor(environment_.settingsPath)) != platform::FileKind::Missing;
-    const ExportRunSettings settings = peekExportRunSettings(environment_.settingsPath, environment_.programFolder);
+    const ExportRunSettings settings = peekExportRunSettings(environment_.settingsPath, environment_.stateFolder());
     ReaderTable readers;
     common::RunOutcome refusal = common::RunOutcome::BadSettings;
     const std::optional<EventQuerySettings> statement = checkSettings(settings, readers, refusal);

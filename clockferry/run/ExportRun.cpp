@@ -246,7 +246,7 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
     host_.setRecordsLabel("Records to process = " + std::to_string(rowCount));
 
     ExportTransaction transaction(environment_.settingsPath, settings.clockFilePath, request.kind, settings.lastId);
-    platform::EmptiedFile errorFile(environment_.programFolder + settings::kErrorFileName);
+    platform::EmptiedFile errorFile(environment_.stateFolder() + settings::kErrorFileName);
     const RowsExported rows = exportRows(query, transaction.clockFile(), settings);
     if (rows.endedEarly) {
         // Nothing of the run stays: the next run asks for the same events again.
@@ -262,7 +262,7 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
 }
 
 ExportRunSettings ExportRun::readSettings() {
-    ExportRunSettings settings = readExportRunSettings(environment_.settingsPath, environment_.programFolder);
+    ExportRunSettings settings = readExportRunSettings(environment_.settingsPath, environment_.stateFolder());
     if (settings.refusal.empty()) {
         state_.delaySeconds = settings.delaySeconds;
         report_.lastIdBefore = settings.lastId;

@@ -14,9 +14,9 @@ std::string defaultPunchLoaderPath(const std::string& programFolder) {
     return programFolder + "Punchloader" + platform::executableSuffix();
 }
 
-std::string defaultDataFileName(const std::string& programFolder) { return programFolder + "BIOSTAR.MDF"; }
+std::string defaultDataFileName(const std::string& stateFolder) { return stateFolder + "BIOSTAR.MDF"; }
 
-std::string defaultClockFilePath(const std::string& programFolder) { return programFolder + "Clocks.dat"; }
+std::string defaultClockFilePath(const std::string& stateFolder) { return stateFolder + "Clocks.dat"; }
 
 }  // namespace settings
 
@@ -141,7 +141,7 @@ namespace {
 
 // The run's settings as stored; lastIdRead tells whether "Last ID" could be read, since a
 // refused one ends the reading there.
-ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string& programFolder, bool& lastIdRead) {
+ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string& stateFolder, bool& lastIdRead) {
     ExportRunSettings run;
     lastIdRead = false;
     run.readers = readersOf(ini);
@@ -157,7 +157,7 @@ ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string&
         run.lastId = *lastId;
     }
     // The other values are read all the same, so that a check can look at each of them.
-    run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(programFolder));
+    run.clockFilePath = ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(stateFolder));
     run.delaySeconds = delayFromSetting(ini.readInteger(kAutoDownloadSection, kDelayKey, kDefaultDelaySeconds));
     run.answerTimeout = common::readAnswerTimeout(ini);
     run.eventCodes = ini.readString(kEventCodesSection, kEventsToProcessKey, kDefaultEventsToProcess);
@@ -172,18 +172,18 @@ ExportRunSettings runSettingsOf(const platform::IniFile& ini, const std::string&
 
 }  // namespace
 
-ExportRunSettings peekExportRunSettings(const std::string& settingsPath, const std::string& programFolder) {
+ExportRunSettings peekExportRunSettings(const std::string& settingsPath, const std::string& stateFolder) {
     bool lastIdRead = false;
-    return runSettingsOf(platform::IniFile(settingsPath), programFolder, lastIdRead);
+    return runSettingsOf(platform::IniFile(settingsPath), stateFolder, lastIdRead);
 }
 
-ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder) {
+ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& stateFolder) {
     platform::IniFile ini(settingsPath);
     bool lastIdRead = false;
-    ExportRunSettings run = runSettingsOf(ini, programFolder, lastIdRead);
+    ExportRunSettings run = runSettingsOf(ini, stateFolder, lastIdRead);
     // A refused "Last ID" stays in the file as it was, for someone to see and mend.
     if (!lastIdRead) return run;
-    const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(programFolder));
+    const std::string dataFileName = ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(stateFolder));
     ini.writeString(kOutputFileSection, kPathKey, run.clockFilePath);
     ini.writeString(kDataFileSection, kFileNameKey, dataFileName);
     ini.writeInteger(kDataFileSection, kLastIdKey, run.lastId);

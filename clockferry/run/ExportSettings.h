@@ -50,8 +50,8 @@ inline constexpr const char* kErrorFileName = "Error.txt";
 
 // Defaults that lie in the program folder (given with its trailing separator).
 std::string defaultPunchLoaderPath(const std::string& programFolder);  // + "Punchloader"
-std::string defaultDataFileName(const std::string& programFolder);     // + "BIOSTAR.MDF"
-std::string defaultClockFilePath(const std::string& programFolder);    // + "Clocks.dat"
+std::string defaultDataFileName(const std::string& stateFolder);       // + "BIOSTAR.MDF"
+std::string defaultClockFilePath(const std::string& stateFolder);      // + "Clocks.dat"
 
 }  // namespace clockferry::settings
 
@@ -133,9 +133,9 @@ struct ExportRunSettings {
     std::string employeeColumnName;
     std::chrono::seconds answerTimeout{common::kDefaultAnswerTimeoutSeconds};
 };
-ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& programFolder);
+ExportRunSettings readExportRunSettings(const std::string& settingsPath, const std::string& stateFolder);
 // The same values and refusals with nothing written back, for a look that must leave the
 // file as it is (a dry run); a missing key reads as its default.
-ExportRunSettings peekExportRunSettings(const std::string& settingsPath, const std::string& programFolder);
+ExportRunSettings peekExportRunSettings(const std::string& settingsPath, const std::string& stateFolder);
 
 }  // namespace clockferry

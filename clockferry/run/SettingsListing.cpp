@@ -42,10 +42,10 @@ std::vector<common::SettingLine> listExportSettings(const common::ProgramEnviron
                      lastId ? std::to_string(*lastId) : "\"" + storedLastId + "\" (not a Last ID: a run refuses it)",
                      source.of(kDataFileSection, kLastIdKey)});
     lines.push_back({"Clock file",
-                     ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(environment.programFolder)),
+                     ini.readString(kOutputFileSection, kPathKey, defaultClockFilePath(environment.stateFolder())),
                      source.of(kOutputFileSection, kPathKey)});
     lines.push_back({"Data file name",
-                     ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(environment.programFolder)),
+                     ini.readString(kDataFileSection, kFileNameKey, defaultDataFileName(environment.stateFolder())),
                      source.of(kDataFileSection, kFileNameKey)});
     lines.push_back({"Delay (seconds)", std::to_string(readDelay(path)), source.of(kAutoDownloadSection, kDelayKey)});
     const PunchLoaderSettings punchLoader = readPunchLoaderSettings(path, environment.programFolder);

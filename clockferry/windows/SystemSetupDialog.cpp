@@ -188,7 +188,7 @@ void SystemSetupDialog::loadOnShow() {
         delayChanged();
 
         ui::MessageBoxSink sink(*environment_.boxes);
-        common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
+        common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.stateFolder(),
                                               environment_.registryRoot, sink);
         store.load();
         userName_->show(store.userName);
@@ -228,7 +228,7 @@ void SystemSetupDialog::saveClicked() {
         writeDelay(settingsPath, state_.delaySeconds);
 
         ui::MessageBoxSink sink(*environment_.boxes);
-        common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.programFolder,
+        common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.stateFolder(),
                                               environment_.registryRoot, sink);
         store.load();
         store.userName = userName_->bytes();

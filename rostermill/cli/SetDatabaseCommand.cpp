@@ -39,7 +39,7 @@ int setDatabase(const common::ProgramEnvironment& environment, const DatabaseReq
         return common::kExitRefusedSettings;
     }
     // Read as it stands; a registry key that is missing is made only by the save below.
-    common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.programFolder,
+    common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.stateFolder(),
                                           environment.registryRoot, host);
     store.load(common::ConnectionSettingsStore::MissingKey::LeaveAlone);
 

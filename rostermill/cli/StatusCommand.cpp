@@ -31,7 +31,7 @@ int showImportStatus(const common::ProgramEnvironment& environment, bool json) {
     StatusMessages messages;
     // Looking makes no registry key: the location of a store nobody set up is the defaults'.
     const AttendanceLocation location =
-        loadAttendanceLocation(environment.programFolder, environment.registryRoot, messages,
+        loadAttendanceLocation(environment.stateFolder(), environment.registryRoot, messages,
                                common::ConnectionSettingsStore::MissingKey::LeaveAlone);
     common::RunStatus status;
     status.facts.push_back({"Attendance database", "attendance_database", location.service()});

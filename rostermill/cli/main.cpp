@@ -1,6 +1,7 @@
 // rostermill: Rostermill's work without a window, for administrators and services.
 #include "common/CommandLine.h"
 #include "common/ConnectionSettingsStore.h"
+#include "platform/InstalledLayout.h"
 #include "platform/ProcessGuards.h"
 #include "platform/Termination.h"
 #include "rostermill/cli/CheckCommand.h"
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
         return *refused;
     }
     const common::ProgramEnvironment environment = common::commandEnvironment("Rostermill");
+    if (const auto refusal = platform::sharedSettingsRefusal(environment.programFolder)) {
+        std::cerr << "rostermill: " << *refusal << "\n";
+        return common::kExitFileNotWritable;
+    }
     if (check->parsed()) return rostermill::checkSite(environment, checkJson);
     if (status->parsed()) return rostermill::showImportStatus(environment, json);
     if (showSettings->parsed()) return rostermill::showSettings(environment);

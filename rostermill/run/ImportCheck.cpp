@@ -115,7 +115,7 @@ void checkAttendance(const common::ProgramEnvironment& environment, CheckReport&
     const char* const setItUp = "set it up with `rostermill set-database` or the Rostermill window's Database setup";
     common::RecordedMessages messages;
     // A store with nothing stored would be made from its creation values by loading it.
-    const common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.programFolder,
+    const common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.stateFolder(),
                                                 environment.registryRoot, messages);
     if (!store.isStored()) {
         report.failed("Attendance database",
@@ -127,7 +127,7 @@ void checkAttendance(const common::ProgramEnvironment& environment, CheckReport&
         return;
     }
     const AttendanceLocation location =
-        loadAttendanceLocation(environment.programFolder, environment.registryRoot, messages);
+        loadAttendanceLocation(environment.stateFolder(), environment.registryRoot, messages);
     if (!location.unconfiguredIn.empty()) {
         report.failed("Attendance database",
                       "not configured: " + location.unconfiguredIn + " still holds the defaults, which point at " +

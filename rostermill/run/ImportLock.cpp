@@ -36,7 +36,8 @@ std::string importLockFolderBeside(const std::string& settingsPath) {
 }
 
 std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location) {
-    return importLockFolderBeside(settingsPath) + "rostermill-import-" + hashed(platform::normalisedLocation(location.service())) + ".lock";
+    return importLockFolderBeside(settingsPath) + "rostermill-import-" +
+           hashed(platform::normalisedLocation(location.service())) + ".lock";
 }
 
 platform::FileLock takeImportLockBeside(const std::string& settingsPath, const AttendanceLocation& location) {

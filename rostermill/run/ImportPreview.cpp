@@ -129,7 +129,7 @@ bool ImportPreview::settingsCanBeWritten() {
 std::optional<common::RunOutcome> ImportPreview::openConnections() {
     if (auto refused = openBioStar(bioStarConnection_, host_)) return refused;
     const AttendanceLocation location =
-        loadAttendanceLocation(environment_.programFolder, environment_.registryRoot, host_);
+        loadAttendanceLocation(environment_.stateFolder(), environment_.registryRoot, host_);
     if (!connectDatabase(attendanceDatabase_, location, host_)) return common::RunOutcome::AttendanceUnreachable;
     attendanceDatabase_.startReadOnlyTransaction();
     return std::nullopt;

@@ -268,7 +268,7 @@ ImportSettings ImportRun::readSettings() {
 std::optional<common::RunOutcome> ImportRun::openConnections() {
     if (auto refused = openBioStar(bioStarConnection_, host_)) return refused;
     const AttendanceLocation location =
-        loadAttendanceLocation(environment_.programFolder, environment_.registryRoot, host_);
+        loadAttendanceLocation(environment_.stateFolder(), environment_.registryRoot, host_);
     // A database left attached by an earlier run that stopped is let go, and its lock with it,
     // before the lock is taken afresh for the location now stored.
     attendanceDatabase_.close();

@@ -46,7 +46,7 @@ std::string protocolText(common::Protocol protocol) {
 
 void addAttendanceDatabase(std::vector<common::SettingLine>& lines, const common::ProgramEnvironment& environment) {
     CollectedMessages messages;
-    common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.programFolder,
+    common::ConnectionSettingsStore store(common::StoreConfiguration::Rostermill, environment.stateFolder(),
                                           environment.registryRoot, messages);
     store.load(common::ConnectionSettingsStore::MissingKey::LeaveAlone);
     const AttendanceLocation location = locationOf(store);
