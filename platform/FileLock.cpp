@@ -26,7 +26,9 @@ namespace {
 int openLockFile(const std::string& path) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // The umask decides who else may write it: the group, in an installation whose
+        // settings folder a group shares, so that any member's run can name itself in it.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     // A lock file another account made may be read-only for this one: a lock needs no more.
     if (fd < 0 && errno == EACCES) {
