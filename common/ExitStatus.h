@@ -28,7 +28,8 @@ inline std::string exitStatusHelp(StatusListFor program) {
     if (clockferry) {
         text +=
             "    0  the run completed (also when it found nothing new)\n"
-            "    1  any other failure; the message says which\n"
+            "    1  any other failure; the message says which. Also Punch Loader not started or\n"
+            "       failed after an export: the clockings stay exported\n"
             "    2  refused settings (no reader, a value that cannot be used, no connection string)\n"
             "    3  BioStar unreachable or failing\n"
             "    5  the settings, clock or lock file cannot be written\n"

@@ -45,6 +45,7 @@ const char* outcomeName(RunOutcome outcome) {
         case RunOutcome::AttendanceFailed: return "AttendanceFailed";
         case RunOutcome::Cancelled: return "Cancelled";
         case RunOutcome::Interrupted: return "Interrupted";
+        case RunOutcome::PunchLoaderFailed: return "PunchLoaderFailed";
         case RunOutcome::Failed: return "Failed";
     }
     return "Failed";
@@ -66,6 +67,7 @@ int exitStatusFor(RunOutcome outcome) {
         case RunOutcome::AttendanceFailed: return kExitAttendanceFailed;
         case RunOutcome::Interrupted: return signal > 0 ? exitStatusForSignal(signal) : kExitFailed;
         case RunOutcome::Cancelled:
+        case RunOutcome::PunchLoaderFailed:
         case RunOutcome::Failed: return kExitFailed;
     }
     return kExitFailed;

@@ -18,6 +18,7 @@ enum class RunOutcome {
     AttendanceFailed,       // the attendance database failed during the run
     Cancelled,              // the Cancel question answered Yes
     Interrupted,            // a termination request (SIGTERM, SIGINT, SIGHUP)
+    PunchLoaderFailed,      // an export that completed, but Punch Loader could not start or failed
     Failed,                 // any other failure; its box says what
 };
 

@@ -3,7 +3,12 @@
 #include "platform/AsciiText.h"
 #include "platform/Terminal.h"
 
+#include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -35,10 +40,36 @@ int priorityOf(LogLevel level) {
     return LOG_INFO;
 }
 
+// JOURNAL_STREAM is "<device>:<inode>", both in decimal.
+bool parseStreamIdentity(const char* text, unsigned long long& device, unsigned long long& inode) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    device = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != ':' || end[1] < '0' || end[1] > '9') return false;
+    inode = std::strtoull(end + 1, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
 }  // namespace
+
+bool standardErrorIsJournal() {
+    unsigned long long device = 0, inode = 0;
+    if (!parseStreamIdentity(std::getenv("JOURNAL_STREAM"), device, inode)) return false;
+    struct stat status {};
+    if (::fstat(STDERR_FILENO, &status) != 0) return false;
+    return static_cast<unsigned long long>(status.st_dev) == device &&
+           static_cast<unsigned long long>(status.st_ino) == inode;
+}
 
 void logLine(const std::string& program, LogLevel level, const std::string& text) {
     const std::string line = oneLine(text);
+    if (standardErrorIsJournal()) {
+        // The journal keeps the stream's lines with their priority: a syslog copy would show
+        // every line twice.
+        writeStandardErrorLine("<" + std::to_string(priorityOf(level)) + ">" + line);
+        return;
+    }
     // A progress bar on the terminal is cleared first, so that the line starts clean.
     writeStandardErrorLine(program + ": " + line);
     // The ident must outlive openlog: one per program for the life of the process.

@@ -3,6 +3,7 @@
 #include "clockferry/run/ClockFile.h"
 #include "clockferry/run/ClockLine.h"
 #include "clockferry/run/ExportJournal.h"
+#include "clockferry/run/PunchLoaderEnd.h"
 #include "common/BioStarAnswerTimeout.h"
 #include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
@@ -113,6 +114,7 @@ const char* outcomeText(common::RunOutcome outcome) {
         case RunOutcome::Failed: return "ended early: failed; nothing kept";
         case RunOutcome::Cancelled: return "cancelled; nothing kept";
         case RunOutcome::Interrupted: return "ended by a signal; nothing kept";
+        case RunOutcome::PunchLoaderFailed: return "exported, but Punch Loader failed; the clockings stay exported";
     }
     return "ended";
 }
@@ -128,8 +130,9 @@ const char* modeWord(common::RunMode mode) {
 }
 
 // Lines of a run that did not complete were undone: none of them stays in the clock file.
+// Only Punch Loader comes after the commit, and it cannot undo the lines.
 std::string linesText(const ExportReport& report) {
-    if (report.outcome == common::RunOutcome::Completed)
+    if (report.outcome == common::RunOutcome::Completed || report.committed)
         return "lines exported " + std::to_string(report.linesExported);
     if (report.linesExported == 0) return "0 lines kept";
     return "0 lines kept (" + std::to_string(report.linesExported) + " written and undone)";
@@ -157,13 +160,16 @@ std::string describeExportRun(const ExportReport& report, common::RunMode mode) 
         line += std::to_string(*report.lastIdBefore) + " -> " + std::to_string(*report.lastIdAfter);
     else
         line += std::to_string(*report.lastIdBefore) + " (unchanged)";
-    line += report.punchLoaderStarted ? "; Punch Loader started; " : "; Punch Loader not started; ";
+    line += "; " + punchLoaderRunText(report.punchLoaderEnd) + "; ";
     for (const auto& [reader, rows] : report.skippedWithoutDirection) {
         line += "reader " + std::to_string(reader) + " has no direction: " + std::to_string(rows) +
                 (rows == 1 ? " clocking skipped; " : " clockings skipped; ");
     }
-    line += std::string(seconds) + "; " + outcomeText(report.outcome) + " (exit status " +
-            std::to_string(common::exitStatusFor(report.outcome)) + ")";
+    const bool keptThroughSignal = report.committed && report.outcome == common::RunOutcome::Interrupted;
+    line += std::string(seconds) + "; " +
+            (keptThroughSignal ? "ended by a signal while Punch Loader ran; the clockings stay exported"
+                               : outcomeText(report.outcome)) +
+            " (exit status " + std::to_string(common::exitStatusFor(report.outcome)) + ")";
     return line;
 }
 
@@ -254,11 +260,11 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
         return *rows.endedEarly;
     }
     const std::uint32_t lastIdAfter = transaction.commit(rows.lastLogId);
+    report_.committed = true;
     if (request.kind == ExportKind::NewClockings) report_.lastIdAfter = lastIdAfter;
     errorFile.close();
     earlyEnd.dismiss();
-    finish(rows, settings);
-    return common::RunOutcome::Completed;
+    return finish(rows, settings, request.kind);
 }
 
 ExportRunSettings ExportRun::readSettings() {
@@ -408,21 +414,36 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
     return rows;
 }
 
-void ExportRun::finish(const RowsExported& rows, const ExportRunSettings& settings) {
+common::RunOutcome ExportRun::finish(const RowsExported& rows, const ExportRunSettings& settings, ExportKind kind) {
     host_.setProgressPosition(rows.rowCount);
     host_.showCloseButton();
     connection_.close();
     host_.setStartEnabled(true);
-    if (rows.rowCount > 0 && state_.punchLoader.run) startPunchLoader(settings.clockFilePath);
+    common::RunOutcome outcome = common::RunOutcome::Completed;
+    if (rows.rowCount > 0 && state_.punchLoader.run) outcome = runPunchLoader(settings.clockFilePath, kind);
+    // A program told to end ends now; its window follows once the run has returned.
+    if (outcome == common::RunOutcome::Interrupted) return outcome;
     endAsTheRunModeAsks(rows.rowCount);
+    return outcome;
 }
 
-// Started without a shell: the path as stored, then its arguments.
-void ExportRun::startPunchLoader(const std::string& clockFilePath) {
+// Started without a shell: the path as stored, then its arguments. Waited for, so that the
+// run line and the exit status say how it went; the window stays alive meanwhile.
+common::RunOutcome ExportRun::runPunchLoader(const std::string& clockFilePath, ExportKind kind) {
     std::vector<std::string> arguments{clockFilePath, "AUTO"};
     if (state_.punchLoader.minimized) arguments.emplace_back("MINIMIZED");
-    platform::startProgram(state_.punchLoader.path, arguments);
-    report_.punchLoaderStarted = true;
+    const platform::ProgramEnd end = platform::runProgram(state_.punchLoader.path, arguments, [&] {
+        host_.processEvents();
+        return !platform::terminationRequested();
+    });
+    report_.punchLoaderEnd = end;
+    report_.punchLoaderStarted = end.kind != platform::ProgramEnd::Kind::NotStarted;
+    if (end.kind == platform::ProgramEnd::Kind::StillRunning && platform::terminationRequested())
+        return common::RunOutcome::Interrupted;
+    if (!punchLoaderFailed(end)) return common::RunOutcome::Completed;
+    host_.showError(
+        punchLoaderFailureText(end, state_.punchLoader.path, clockFilePath, kind == ExportKind::NewClockings));
+    return common::RunOutcome::PunchLoaderFailed;
 }
 
 void ExportRun::endAsTheRunModeAsks(std::int64_t rowCount) {

@@ -23,6 +23,14 @@
 // settings file or clock file this process cannot write, and (once the row count is known)
 // too little free space for the lines.
 //
+// Punch Loader, when it is on and the run read rows, is started after the commit and waited
+// for, the host's events handled meanwhile: one that cannot be started, ends with a status
+// other than 0 or is ended by a signal gets an error box naming it and the cause, and the run
+// ends as PunchLoaderFailed (exit status 1), its clockings exported all the same; the run mode's
+// end (the "Finished" box, an AUTO window's close, the TIMED countdown) follows as ever. A
+// termination request while it runs ends the wait (Punch Loader goes on) and the run as
+// Interrupted, its clockings kept.
+//
 // Every failure ends the run with an error box and an outcome (common/RunFrame.h); none
 // leaves run() as an exception. A termination request (SIGTERM, SIGINT, SIGHUP) ends a run in
 // progress at its next row as an early end, rolled back.
@@ -34,6 +42,7 @@
 #include "common/ProgramEnvironment.h"
 #include "common/RunFrame.h"
 #include "common/RunOutcome.h"
+#include "platform/Launcher.h"
 
 #include <cstdint>
 #include <map>
@@ -85,12 +94,15 @@ struct ExportReport {
     std::map<std::int64_t, std::int64_t> skippedWithoutDirection;
     std::optional<std::uint32_t> lastIdBefore;  // known once the settings were read
     std::optional<std::uint32_t> lastIdAfter;   // set when a run of new clockings stored it
+    // The clock file and "Last ID" were saved: what follows (Punch Loader) cannot undo them.
+    bool committed = false;
     bool punchLoaderStarted = false;
+    std::optional<platform::ProgramEnd> punchLoaderEnd;  // set when Punch Loader was tried
     double seconds = 0;
 };
 
 // "Clockferry AUTO: new clockings; rows read 3; lines exported 3; Last ID 1000 -> 1003;
-// Punch Loader started; 0.4 s; completed (exit status 0)", with "reader 2 has no direction:
+// Punch Loader started, exit status 0; 0.4 s; completed (exit status 0)", with "reader 2 has no direction:
 // 10 clockings skipped" before the time for each reader whose rows gave no line.
 std::string describeExportRun(const ExportReport& report, common::RunMode mode);
 
@@ -131,8 +143,8 @@ private:
     void openEventQuery(platform::OdbcQuery& query, const ExportRequest& request, const EventQuerySettings& statement,
                         std::uint32_t lastId);
     RowsExported exportRows(platform::OdbcQuery& query, ClockFile& clockFile, const ExportRunSettings& settings);
-    void finish(const RowsExported& rows, const ExportRunSettings& settings);
-    void startPunchLoader(const std::string& clockFilePath);
+    common::RunOutcome finish(const RowsExported& rows, const ExportRunSettings& settings, ExportKind kind);
+    common::RunOutcome runPunchLoader(const std::string& clockFilePath, ExportKind kind);
     void endAsTheRunModeAsks(std::int64_t rowCount);
 
     common::ProgramEnvironment environment_;

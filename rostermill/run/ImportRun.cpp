@@ -136,6 +136,7 @@ const char* outcomeText(common::RunOutcome outcome) {
         case RunOutcome::Locked: return "refused: another import holds the attendance database";
         case RunOutcome::Cancelled: return "cancelled; the rows before it are stored";
         case RunOutcome::Interrupted: return "ended by a signal; the rows before it are stored";
+        case RunOutcome::PunchLoaderFailed:
         case RunOutcome::Failed: return "ended early: failed";
     }
     return "ended";

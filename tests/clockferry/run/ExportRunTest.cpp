@@ -1,6 +1,7 @@
 #include "clockferry/run/ExportJournal.h"
 #include "clockferry/run/ExportRun.h"
 #include "platform/IniFile.h"
+#include "platform/Termination.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcError.h"
 #include "tests/clockferry/run/ScriptedExportHost.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <ostream>
 
@@ -109,6 +111,9 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
         {.logIdn = 1005, .dateTime = kNoon2010 + 61, .readerIdn = 17, .eventIdn = 151, .userId = 8, .tnaEvent = 1},
     });
     installPunchLoader();
+    // Events are handled once per row, and again while Punch Loader runs after the rows.
+    int rowPumps = 0;
+    host.onPump = [&](int) { rowPumps += host.convertEnabled ? 0 : 1; };
 
     EXPECT_EQ(runExport(), common::RunOutcome::Completed);
 
@@ -128,7 +133,7 @@ TEST_F(ExportRunTest, NewClockingsExportEndToEnd) {
     EXPECT_EQ(host.labels, std::vector<std::string>{"Records to process = 2"});
     EXPECT_EQ(host.progressMaximum, 2);
     EXPECT_EQ(host.progressPosition, 2);
-    EXPECT_EQ(host.pumps, 2);
+    EXPECT_EQ(rowPumps, 2);
     EXPECT_EQ(host.convertStates, (std::vector<bool>{false, true}));
     EXPECT_TRUE(host.closeButtonShown);
     EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 2"});
@@ -270,6 +275,133 @@ INSTANTIATE_TEST_SUITE_P(
                       PunchLoaderCase{"Minimized", true, "Clocks.dat", {"AUTO", "MINIMIZED"}},
                       PunchLoaderCase{"PathWithBlanksAndShellCharacters", false, "my clocks $(x) & 'y'.dat", {"AUTO"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Punch Loader starts after the commit, is waited for, and whatever becomes of it the
+// clockings stay exported: the box names the program and the cause, the run line says how
+// it ended, and the run mode's end follows as ever.
+struct PunchLoaderEndCase {
+    const char* name;
+    const char* script;  // the loader's text; nullptr: no program at its path
+    mode_t mode;
+    common::RunOutcome outcome;
+    const char* inRunLine;
+    const char* errorBegins;  // after "Punch Loader \"<path>\""; empty: no box
+};
+
+void PrintTo(const PunchLoaderEndCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRunPunchLoaderEnd : public ExportRunTest, public ::testing::WithParamInterface<PunchLoaderEndCase> {};
+
+TEST_P(ExportRunPunchLoaderEnd, IsReportedAndTheClockingsStayExported) {
+    const PunchLoaderEndCase& c = GetParam();
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    if (c.script) {
+        writeFile(state.punchLoader.path, c.script);
+        chmod(state.punchLoader.path.c_str(), c.mode);
+    }
+    state.punchLoader.run = true;
+
+    EXPECT_EQ(runExport({}, "TIMED"), c.outcome);
+
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
+    EXPECT_EQ(storedLastId(), 1001);
+    EXPECT_FALSE(fileExists(dir.file("Clockferry.INI.journal")));
+    const std::string line = describeExportRun(lastReport, common::RunMode::Timed);
+    EXPECT_NE(line.find("; lines exported 1; Last ID 1000 -> 1001; " + std::string(c.inRunLine) + "; "),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("(exit status " + std::to_string(common::exitStatusFor(c.outcome)) + ")"), std::string::npos)
+        << line;
+    if (*c.errorBegins == '\0') {
+        EXPECT_TRUE(host.errors.empty());
+    } else {
+        ASSERT_EQ(host.errors.size(), 1u);
+        const std::string named = "Punch Loader \"" + state.punchLoader.path + "\" ";
+        EXPECT_EQ(host.errors[0].rfind(named + c.errorBegins, 0), 0u) << host.errors[0];
+        EXPECT_NE(host.errors[0].find("The clockings stay exported: the clock file \"" + clockPath() +
+                                      "\" and \"Last ID\" were saved before Punch Loader was started."),
+                  std::string::npos)
+            << host.errors[0];
+    }
+    // A TIMED program counts down to its next run whatever Punch Loader did.
+    EXPECT_EQ(host.countdowns, std::vector<std::int64_t>{3600});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ExportRunPunchLoaderEnd,
+    ::testing::Values(
+        PunchLoaderEndCase{"Succeeds", "#!/bin/sh\nexit 0\n", 0755, common::RunOutcome::Completed,
+                           "Punch Loader started, exit status 0", ""},
+        PunchLoaderEndCase{"Missing", nullptr, 0, common::RunOutcome::PunchLoaderFailed,
+                           "Punch Loader could not be started: No such file or directory",
+                           "could not be started: No such file or directory."},
+        PunchLoaderEndCase{"NotExecutable", "#!/bin/sh\nexit 0\n", 0644, common::RunOutcome::PunchLoaderFailed,
+                           "Punch Loader could not be started: Permission denied",
+                           "could not be started: Permission denied."},
+        PunchLoaderEndCase{"NoProgramTheSystemRuns", "not a program\n", 0755, common::RunOutcome::PunchLoaderFailed,
+                           "Punch Loader could not be started: Exec format error",
+                           "could not be started: Exec format error."},
+        PunchLoaderEndCase{"ExitsWithOne", "#!/bin/sh\necho cannot write its log >&2\nexit 1\n", 0755,
+                           common::RunOutcome::PunchLoaderFailed, "Punch Loader started, exit status 1",
+                           "ended with exit status 1."},
+        PunchLoaderEndCase{"KilledBySignal", "#!/bin/sh\nkill -KILL $$\n", 0755, common::RunOutcome::PunchLoaderFailed,
+                           "Punch Loader started, ended by signal 9 (Killed)", "was ended by signal 9 (Killed)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportRunTest, PunchLoaderIsWaitedForWithTheWindowsEventsHandled) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n");
+    db.addEvent({.logIdn = 1, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    const std::string release = dir.file("release");
+    writeFile(state.punchLoader.path, "#!/bin/sh\nwhile [ ! -e '" + release + "' ]; do sleep 0.05; done\nexit 3\n");
+    chmod(state.punchLoader.path.c_str(), 0755);
+    state.punchLoader.run = true;
+    // The window is alive while Punch Loader runs: events keep being handled until it ends.
+    host.onPump = [&](int pump) {
+        if (pump == 20) writeFile(release, "");
+    };
+    EXPECT_EQ(runExport(), common::RunOutcome::PunchLoaderFailed);
+    EXPECT_GE(host.pumps, 20);
+    EXPECT_EQ(lastReport.punchLoaderEnd->exitStatus, 3);
+    // Its box comes before the end of the run, as a failure during the run would.
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.informations, std::vector<std::string>{"************ Finished ************\rExported : 1"});
+}
+
+// The program is told to end while Punch Loader runs: it stops waiting (Punch Loader goes on)
+// and ends as a signal asks, but the clockings were committed and are not undone.
+TEST_F(ExportRunTest, ATerminationRequestWhilePunchLoaderRunsKeepsTheClockings) {
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    const std::string release = dir.file("release");
+    writeFile(state.punchLoader.path,
+              "#!/bin/sh\ni=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n");
+    chmod(state.punchLoader.path.c_str(), 0755);
+    state.punchLoader.run = true;
+    platform::catchTerminationSignals();
+    host.onPump = [&](int) {
+        if (host.convertEnabled) ::raise(SIGTERM);
+    };
+    const common::RunOutcome outcome = runExport({}, "AUTO");
+    const int status = common::exitStatusFor(outcome);
+    const std::string line = describeExportRun(lastReport, common::RunMode::Auto);
+    platform::clearTerminationRequest();
+    writeFile(release, "");
+
+    EXPECT_EQ(outcome, common::RunOutcome::Interrupted);
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(readFile(clockPath()), std::string("00001234 01/01/2010 12:00:00 O 0000000542") + kLineEnd);
+    EXPECT_EQ(storedLastId(), 1001);
+    EXPECT_NE(line.find("; lines exported 1; Last ID 1000 -> 1001; Punch Loader started, still running as process "),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("; ended by a signal while Punch Loader ran; the clockings stay exported (exit status 143)"),
+              std::string::npos)
+        << line;
+    // Told to end: no box, and the window closes for the signal, not as the end of an AUTO run.
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.windowCloses, 0);
+}
 
 TEST_F(ExportRunTest, AConnectionStringThatDoesNotOpenShowsTheErrorAndWritesNothing) {
     writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");

@@ -75,9 +75,7 @@ TEST(ClockferryProcess, AutoExportsHandsTheFileToPunchloaderAndEnds) {
     EXPECT_EQ(ini.readInteger("Data File", "Last ID", -1), 1005);
     EXPECT_TRUE(fs::exists(folder + "Error.txt"));
 
-    // Punchloader is not waited for: give it a moment to write its log line.
-    ASSERT_TRUE(
-        testing_support::waitFor([&] { return !testing_support::readFile(folder + "Punchloader.log").empty(); }));
+    // Punchloader was waited for: its log line is there by the time Clockferry has ended.
     const std::string log = testing_support::readFile(folder + "Punchloader.log");
     EXPECT_NE(log.find("args: \"" + folder + "Clocks.dat\" AUTO; good 2, bad 0"), std::string::npos) << log;
 }

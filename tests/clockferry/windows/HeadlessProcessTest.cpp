@@ -109,6 +109,29 @@ const HeadlessCase kHeadlessCases[] = {
                  },
                  5,
                  {"Cannot write file \"/nonexistent/Clocks.dat\": No such file or directory"}},
+    // The clockings stay exported; the program ends with Punch Loader's failure, not 0.
+    HeadlessCase{"PunchLoaderMissing",
+                 [](ClockferryDeployment& d) {
+                     platform::IniFile ini(d.settingsPath());
+                     ini.writeBool("Interface", "Run Punch Loader", true);
+                     ini.writeString("Interface", "Punch Loader path", d.folder() + "Missing");
+                 },
+                 1,
+                 {"Clockferry: Error: Punch Loader \"", "Missing\" could not be started: No such file or directory.",
+                  "lines exported 3; Last ID 1000 -> 1003; Punch Loader could not be started: No such file or "
+                  "directory; ",
+                  "exported, but Punch Loader failed; the clockings stay exported (exit status 1)"}},
+    HeadlessCase{"PunchLoaderKilled",
+                 [](ClockferryDeployment& d) {
+                     testing_support::writeFile(d.folder() + "loader.sh", "#!/bin/sh\nkill -KILL $$\n");
+                     ::chmod((d.folder() + "loader.sh").c_str(), 0755);
+                     platform::IniFile ini(d.settingsPath());
+                     ini.writeBool("Interface", "Run Punch Loader", true);
+                     ini.writeString("Interface", "Punch Loader path", d.folder() + "loader.sh");
+                 },
+                 1,
+                 {"loader.sh\" was ended by signal 9 (Killed).",
+                  "Last ID 1000 -> 1003; Punch Loader started, ended by signal 9 (Killed); "}},
     HeadlessCase{"AnotherRunHoldsTheLock",
                  [](ClockferryDeployment& d) {
                      // Held by a child that lives until the test's folder goes away.
