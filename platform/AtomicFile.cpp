@@ -102,8 +102,9 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view cont
     if (replacing) {
         if (::fchmod(fd, existing.st_mode & 07777) != 0) abandon(errno);
         // Only root may give the file back to its owner; anyone else is its owner already
-        // or could not have written it.
-        if (geteuid() == 0) (void)::fchown(fd, existing.st_uid, existing.st_gid);
+        // or could not have written it. A file root cannot give back stays root's: the
+        // content is what matters, and it is written.
+        if (geteuid() == 0 && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
     }
     if (::fsync(fd) != 0) abandon(errno);
     if (::close(fd) != 0) {
