@@ -13,6 +13,7 @@
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
+#include "ui/ScreenPlacement.h"
 
 namespace rostermill {
 
@@ -48,6 +49,7 @@ DepartmentSelectionDialog::DepartmentSelectionDialog(std::span<DepartmentRecord>
       boxes_(boxes),
       store_(std::move(store)) {
     setWindowTitle(QStringLiteral("Department Selection"));
+    ui::keepCentredOnScreen(this);
 
     availableLabel = new QLabel(QStringLiteral("Available Departments"), this);
     availableList = makeList(this, "availableList");
