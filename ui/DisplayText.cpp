@@ -14,12 +14,12 @@ bool wellFormedUtf8(const std::string& bytes) {
     return !utf8.hasError();
 }
 
-QString readable(const std::string& bytes) {
+}  // namespace
+
+QString readableText(const std::string& bytes) {
     if (wellFormedUtf8(bytes)) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return fromBytes(bytes);
 }
-
-}  // namespace
 
 QString displayText(const std::string& bytes) {
     std::string lines;
@@ -32,7 +32,7 @@ QString displayText(const std::string& bytes) {
             lines.push_back(c);
         }
     }
-    return readable(lines);
+    return readableText(lines);
 }
 
 QString fromBytes(const std::string& bytes) {

@@ -22,8 +22,13 @@ namespace ui {
 // ("\r\n" stays one line break).
 QString displayText(const std::string& bytes);
 
-// A stored text for an edit box or a list: through the code page, nothing else changed.
+// A stored text for an edit box: through the code page, nothing else changed.
 QString fromBytes(const std::string& bytes);
+
+// A name BioStar gave, shown in a list and never edited (a department, an event kind): a
+// BioStar reached through a UTF-8 driver gives UTF-8, one on an 8-bit character set the code
+// page's bytes, so UTF-8 where well-formed, else the code page. The list keeps the bytes.
+QString readableText(const std::string& bytes);
 
 // A text the code page cannot hold, refused where it was to be stored; what() names the
 // field, never the text (which may be a password).

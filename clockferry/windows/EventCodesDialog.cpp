@@ -89,7 +89,7 @@ void EventCodesDialog::fillOnCreation() {
 void EventCodesDialog::fillEventKinds() {
     eventCodesQuery_.open();
     for (eventCodesQuery_.first(); !eventCodesQuery_.eof(); eventCodesQuery_.next()) {
-        auto* item = new QListWidgetItem(ui::fromBytes(eventCodesQuery_.text("sName")), eventKindList);
+        auto* item = new QListWidgetItem(ui::readableText(eventCodesQuery_.text("sName")), eventKindList);
         item->setData(kCodeRole, static_cast<qlonglong>(eventCodesQuery_.integer("nEventIdn")));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

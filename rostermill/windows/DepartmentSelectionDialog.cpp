@@ -133,7 +133,7 @@ void DepartmentSelectionDialog::showList(Side side) {
     widget->clear();
     QListWidgetItem* firstSelected = nullptr;
     for (const auto& department : choice_.list(side).items()) {
-        auto* item = new QListWidgetItem(ui::fromBytes(department.name));
+        auto* item = new QListWidgetItem(ui::readableText(department.name));
         item->setData(numberRole, department.number);
         widget->addItem(item);
         item->setSelected(department.selected);
