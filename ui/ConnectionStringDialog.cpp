@@ -1,4 +1,5 @@
 #include "ui/ConnectionStringDialog.h"
+#include "ui/ScreenPlacement.h"
 
 #include "platform/odbc/ConnectionTest.h"
 #include "platform/odbc/OdbcCatalog.h"
@@ -46,7 +47,7 @@ QLineEdit* makeEdit(const char* objectName) {
 
 // A name typed into a list box counts without the blanks around it.
 std::string nameBytes(const StoredText& name, const QComboBox* box) {
-    return name.edited() ? toBytes(box->currentText().trimmed()) : name.bytes();
+    return name.bytesOf(box->currentText().trimmed());
 }
 
 }  // namespace
@@ -66,6 +67,7 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     : QDialog(parent), boxes_(boxes) {
     setObjectName(QStringLiteral("ConnectionStringDialog"));
     setWindowTitle(QStringLiteral("Build Connection String"));
+    keepCentredOnScreen(this);
     setMinimumWidth(560);
 
     driverChoice_ = new QRadioButton(QStringLiteral("&Driver :"));
@@ -85,7 +87,9 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     previewEdit_ = new QPlainTextEdit;
     previewEdit_->setObjectName(QStringLiteral("previewEdit"));
     previewEdit_->setReadOnly(true);
-    previewEdit_->setWordWrapMode(QTextOption::WrapAnywhere);
+    // Lines break between the string's parts where they can ("PWD=********" stays whole),
+    // inside one only when it is longer than a line.
+    previewEdit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     previewEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previewEdit_->setTabChangesFocus(true);
     // Room for the lines, the document's margins, and the pixel the editor keeps below its
@@ -93,13 +97,13 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     const int margin = static_cast<int>(previewEdit_->document()->documentMargin());
     previewEdit_->setFixedHeight(previewEdit_->fontMetrics().lineSpacing() * kPreviewLines +
                                  2 * (previewEdit_->frameWidth() + margin) + 2);
-    driver_.emplace(driverBox_);
-    dataSource_.emplace(dataSourceBox_);
-    server_.emplace(serverEdit_);
-    database_.emplace(databaseEdit_);
-    user_.emplace(userEdit_);
-    password_.emplace(passwordEdit_);
-    options_.emplace(optionsEdit_);
+    driver_.emplace(driverBox_, "Driver");
+    dataSource_.emplace(dataSourceBox_, "Data source");
+    server_.emplace(serverEdit_, "Server");
+    database_.emplace(databaseEdit_, "Database");
+    user_.emplace(userEdit_, "User name");
+    password_.emplace(passwordEdit_, "Password");
+    options_.emplace(optionsEdit_, "Further options");
 
     auto* databaseBrowse = new QToolButton;
     databaseBrowse->setObjectName(QStringLiteral("databaseBrowse"));
@@ -130,7 +134,7 @@ ConnectionStringDialog::ConnectionStringDialog(const std::string& initial, Messa
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { okClicked(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(testButton, &QPushButton::clicked, this, [this] { testConnectionClicked(); });
     connect(databaseBrowse, &QToolButton::clicked, this, [this] { browseDatabaseClicked(); });
@@ -216,7 +220,31 @@ void ConnectionStringDialog::browseDatabaseClicked() {
 void ConnectionStringDialog::updateState() {
     driverBox_->setEnabled(driverChoice_->isChecked());
     dataSourceBox_->setEnabled(dataSourceChoice_->isChecked());
-    previewEdit_->setPlainText(fromBytes(platform::composeMaskedConnectionString(parts())));
+    QString preview;
+    try {
+        preview = previewText(fromBytes(platform::composeMaskedConnectionString(parts())));
+    } catch (const TextRefused& refused) {
+        // Said again, in a box, at OK; here while the user types.
+        preview = QString::fromStdString(refused.what());
+    }
+    previewEdit_->setPlainText(preview);
+}
+
+void ConnectionStringDialog::okClicked() {
+    // A field the code page cannot hold is named, and the dialog stays open to correct it.
+    if (runGuarded(boxes_, [&] { (void)parts(); })) accept();
+}
+
+QString previewText(const QString& connectionString) {
+    // A ";" ends a part: a zero-width space after it lets the line break there, which the
+    // line breaker would not do before a letter.
+    QString text;
+    text.reserve(connectionString.size() + connectionString.size() / 8);
+    for (QChar c : connectionString) {
+        text += c;
+        if (c == QLatin1Char(';')) text += QChar(0x200B);
+    }
+    return text;
 }
 
 }  // namespace ui

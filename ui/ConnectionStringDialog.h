@@ -34,6 +34,10 @@ namespace ui {
 // string built when the user presses OK, and initial unchanged otherwise.
 std::string buildConnectionString(QWidget* parent, const std::string& initial, MessageBoxes& boxes);
 
+// The preview's text: the masked string, free to break after each ";" (where a zero-width
+// space is put), so that a line never ends inside "PWD=********".
+QString previewText(const QString& connectionString);
+
 class ConnectionStringDialog : public QDialog {
     Q_OBJECT
 public:
@@ -52,6 +56,8 @@ public:
     void testConnectionClicked();
     // The database box's browse button: a file dialog for the database file.
     void browseDatabaseClicked();
+    // OK: the string is taken only when every field is one the code page can hold.
+    void okClicked();
 
 private:
     void updateState();

@@ -15,7 +15,9 @@ namespace ui {
 
 namespace {
 
-// The menu bar follows Alt as it does on Windows, whatever the style's habit.
+// The menu bar follows Alt as it does on Windows, whatever the style's habit, and lights the
+// item the keyboard (or the mouse) is on: some styles (Fusion among them) light a menu bar
+// item only while its menu is open, so F10 would leave nothing to show where the keyboard is.
 class AltKeyNavigation final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -23,6 +25,19 @@ public:
                   QStyleHintReturn* returnData) const override {
         if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item && (item->state & State_Selected) && !(item->state & State_Sunken)) {
+            // Drawn as the style draws the item whose menu is open.
+            QStyleOptionMenuItem lit = *item;
+            lit.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &lit, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 

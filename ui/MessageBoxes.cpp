@@ -1,6 +1,7 @@
 #include "ui/MessageBoxes.h"
 
 #include "ui/DisplayText.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/TextFit.h"
 
 #include <QEvent>
@@ -20,18 +21,26 @@ constexpr const char* kErrorTitle = "Error";
 constexpr const char* kInformationTitle = "Information";
 constexpr const char* kQuestionTitle = "Confirm";
 
-// The width at which a box's lines are broken, as Qt's own boxes choose it.
-int lineWidthFor(const QWidget* box) {
-    const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
-    return std::min(screenWidth / 2, 500);
+// What a box takes beside its text: the icon, the margins and the window frame.
+constexpr int kRoomBesideText = 160;
+
+int availableWidthFor(const QWidget* box) {
+    const QScreen* screen = screenFor(box);
+    return screen ? screen->availableGeometry().width() : 1024;
 }
 
-// A box whose text breaks only at blanks. Qt's own wrapping also breaks after "/", so a
-// path ("Error opening database [/srv/hw/HW.FDB]") would be cut after its first folder;
-// here a line too long for the box is broken at its blanks, and a word longer than a line
-// (a path, a connection string) keeps a line of its own, the box growing to hold it as far
-// as the screen allows.
+// The width at which a box's lines are broken at blanks, as Qt's own boxes choose it.
+int lineWidthFor(const QWidget* box) { return std::min(availableWidthFor(box) / 2, 500); }
+
+// The widest line a box can show whole on its screen.
+int widestLineFor(const QWidget* box) { return std::max(lineWidthFor(box), availableWidthFor(box) - kRoomBesideText); }
+
+// A box whose text breaks at blanks, and breaks a path only where it must. Qt's own wrapping
+// also breaks after "/", so a path ("Error opening database [/srv/hw/HW.FDB]") would be cut
+// after its first folder; here a line too long for the box is broken at its blanks, and a
+// word longer than a line (a path, a connection string) keeps a line of its own, the box
+// growing to hold it as far as the screen allows; one wider still is broken after its "/"
+// or "\". The box is placed, centred on the screen, once it has its size.
 class MessageBox final : public QMessageBox {
 public:
     MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
@@ -41,9 +50,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
-        setText(breakAtBlanks(text_, fontMetrics(), lineWidthFor(this)));
+        setText(breakAtBlanks(text_, fontMetrics(), lineWidthFor(this), widestLineFor(this)));
         QMessageBox::showEvent(event);
         keepLinesWhole();
+        centreOnScreen(this);
     }
 
     bool event(QEvent* event) override {
@@ -64,7 +74,7 @@ private:
         if (label->wordWrap()) label->setWordWrap(false);
         layout()->activate();
         const QSize whole = layout()->totalSizeHint();
-        const QScreen* screen = this->screen();
+        const QScreen* screen = screenFor(this);
         if (screen && whole.width() > screen->availableGeometry().width()) {
             // Wider than the screen: Qt's own wrapping, which at least shows every character.
             linesFit_ = false;

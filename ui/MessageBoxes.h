@@ -26,9 +26,9 @@ public:
     virtual bool question(const std::string& text) = 0;
 };
 
-// The real boxes: application-modal QMessageBox instances parented to the given widget
-// (centred on it). The parent may be null, or be destroyed while this object lives: the
-// boxes then have no parent.
+// The real boxes: application-modal QMessageBox instances parented to the given widget (in
+// front of it), centred on the screen and never wider than it. The parent may be null, or be destroyed while this
+// object lives: the boxes then have no parent.
 class QtMessageBoxes final : public MessageBoxes {
 public:
     explicit QtMessageBoxes(QWidget* parent = nullptr);

@@ -4,7 +4,8 @@
 // run where no display can be reached (and a window nobody could see refused), boxes shown or
 // (without a display) logged, termination signals caught before anything else happens, the
 // main window made, and the event loop run until the window closes, ending with the window's
-// exit status.
+// exit status. A CLOCKFERRY_CODEPAGE that names no usable code page is refused before anything
+// else.
 //
 //   int main(int argc, char** argv) {
 //       return ui::runProgram<clockferry::MainWindow, clockferry::ClockferryEnvironment>(
@@ -18,6 +19,7 @@
 #include "common/ProgramEnvironment.h"
 #include "common/RunMode.h"
 #include "platform/AsciiText.h"
+#include "platform/CodePage.h"
 #include "platform/DisplayProbe.h"
 #include "platform/InstalledLayout.h"
 #include "platform/ProcessGuards.h"
@@ -68,6 +70,13 @@ int runProgram(int argc, char** argv, const char* program, const std::string& he
                const std::vector<common::RunMode>& unattendedModes) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (auto status = answerWithoutWindow(program, arguments, help, version)) return *status;
+
+    // Texts would be saved in another code page than the site's: nothing is shown at all.
+    std::string codePageProblem;
+    if (!platform::codePageFromEnvironment(codePageProblem)) {
+        std::fprintf(stderr, "%s: %s.\n", program, platform::escapeControlCharacters(codePageProblem).c_str());
+        return common::kExitRefusedSettings;
+    }
 
     platform::guardProcess();
     // Where no display can be reached (a scheduler, a server, a stale DISPLAY that would make

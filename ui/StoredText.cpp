@@ -7,9 +7,9 @@
 
 namespace ui {
 
-StoredText::StoredText(QLineEdit* edit) : edit_(edit) {}
+StoredText::StoredText(QLineEdit* edit, std::string field) : edit_(edit), field_(std::move(field)) {}
 
-StoredText::StoredText(QComboBox* box) : box_(box) {}
+StoredText::StoredText(QComboBox* box, std::string field) : box_(box), field_(std::move(field)) {}
 
 void StoredText::show(const std::string& bytes) {
     bytes_ = bytes;
@@ -27,6 +27,8 @@ QString StoredText::current() const { return edit_ ? edit_->text() : box_->curre
 
 bool StoredText::edited() const { return current() != shown_; }
 
-std::string StoredText::bytes() const { return edited() ? toBytes(current()) : bytes_; }
+std::string StoredText::bytes() const { return bytesOf(current()); }
+
+std::string StoredText::bytesOf(const QString& text) const { return edited() ? toBytes(text, field_) : bytes_; }
 
 }  // namespace ui

@@ -38,7 +38,46 @@ void widenToShow(QLineEdit* box, int minimumWidth) {
     box->setMinimumWidth(std::clamp(needed, minimumWidth, most));
 }
 
-QString breakAtBlanks(const QString& text, const QFontMetrics& metrics, int width) {
+namespace {
+
+// A word no line can hold, as lines of at most widest pixels: broken after its folder
+// separators, and inside a part only where a part alone is too wide.
+QStringList breakWord(const QString& word, const QFontMetrics& metrics, int widest) {
+    QStringList parts;
+    QString part;
+    for (const QChar c : word) {
+        part += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            parts << part;
+            part.clear();
+        }
+    }
+    if (!part.isEmpty()) parts << part;
+
+    QStringList lines;
+    QString line;
+    for (const QString& piece : parts) {
+        if (metrics.horizontalAdvance(line + piece) <= widest) {
+            line += piece;
+            continue;
+        }
+        if (!line.isEmpty()) lines << line;
+        line.clear();
+        for (const QChar c : piece) {
+            if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > widest) {
+                lines << line;
+                line.clear();
+            }
+            line += c;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    return lines;
+}
+
+}  // namespace
+
+QString breakAtBlanks(const QString& text, const QFontMetrics& metrics, int width, int widest) {
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (metrics.horizontalAdvance(paragraph) <= width) {
@@ -51,15 +90,21 @@ QString breakAtBlanks(const QString& text, const QFontMetrics& metrics, int widt
             if (first) {
                 line = word;
                 first = false;
-                continue;
-            }
-            // Blanks stay with the line they follow, and blanks that begin a line with it.
-            const QString longer = line + QLatin1Char(' ') + word;
-            if (word.isEmpty() || line.trimmed().isEmpty() || metrics.horizontalAdvance(longer) <= width) {
-                line = longer;
             } else {
+                // Blanks stay with the line they follow, and blanks that begin a line with it.
+                const QString longer = line + QLatin1Char(' ') + word;
+                if (word.isEmpty() || line.trimmed().isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                    line = longer;
+                    continue;
+                }
                 lines << line;
                 line = word;
+            }
+            // A word too wide for any line: all its lines but the last are done.
+            if (metrics.horizontalAdvance(line) > widest) {
+                QStringList pieces = breakWord(line, metrics, widest);
+                line = pieces.takeLast();
+                lines << pieces;
             }
         }
         lines << line;

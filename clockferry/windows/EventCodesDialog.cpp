@@ -6,6 +6,7 @@
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ EventCodesDialog::EventCodesDialog(QWidget* parent, platform::OdbcQuery& eventCo
     : QDialog(parent), eventCodesQuery_(eventCodesQuery), iniPath_(std::move(iniPath)), boxes_(boxes) {
     setObjectName("eventCodesDialog");
     setWindowTitle("Setup Event Codes");
+    ui::keepCentredOnScreen(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     eventKindList = new QListWidget(this);
@@ -87,7 +89,7 @@ void EventCodesDialog::fillOnCreation() {
 void EventCodesDialog::fillEventKinds() {
     eventCodesQuery_.open();
     for (eventCodesQuery_.first(); !eventCodesQuery_.eof(); eventCodesQuery_.next()) {
-        auto* item = new QListWidgetItem(ui::fromBytes(eventCodesQuery_.text("sName")), eventKindList);
+        auto* item = new QListWidgetItem(ui::readableText(eventCodesQuery_.text("sName")), eventKindList);
         item->setData(kCodeRole, static_cast<qlonglong>(eventCodesQuery_.integer("nEventIdn")));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

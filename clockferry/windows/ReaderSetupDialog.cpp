@@ -7,6 +7,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -40,6 +41,7 @@ ReaderSetupDialog::ReaderSetupDialog(QWidget* parent, ReaderTable& readers, std:
     : QDialog(parent), readers_(readers), iniPath_(std::move(iniPath)), boxes_(boxes) {
     setObjectName("readerSetupDialog");
     setWindowTitle("READER SETUP");
+    ui::keepCentredOnScreen(this);
     // No title-bar buttons: the dialog ends with its Close button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
@@ -149,7 +151,8 @@ void ReaderSetupDialog::loadOnShow() {
 std::string ReaderSetupDialog::currentNumber() const {
     const int listed =
         readerNumberBox->findText(readerNumberBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    return listed >= 0 ? itemNumber(readerNumberBox, listed) : ui::toBytes(readerNumberBox->currentText());
+    return listed >= 0 ? itemNumber(readerNumberBox, listed)
+                       : ui::toBytes(readerNumberBox->currentText(), "Reader number");
 }
 
 std::vector<std::string> ReaderSetupDialog::liveNumbers() const {
@@ -163,7 +166,7 @@ void ReaderSetupDialog::saveClicked() {
     ui::runGuarded(boxes_, [&] {
         std::string number = currentNumber();
         std::string direction =
-            directionList->currentIndex() < 0 ? std::string() : ui::toBytes(directionList->currentText());
+            directionList->currentIndex() < 0 ? std::string() : ui::toBytes(directionList->currentText(), "Direction");
         if (isAllBlank(number)) return;
         // Refused here, while the user can still correct it: on close it would fail the write
         // of the whole section, or overwrite another reader.

@@ -8,14 +8,17 @@
 #include "common/EmployeeNumberFields.h"
 #include "common/PasswordScrambler.h"
 #include "platform/ProgramPaths.h"
+#include "platform/SecretText.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "ui/ConnectionStringBox.h"
 #include "ui/ConnectionStringDialog.h"
 #include "ui/DisplayText.h"
+#include "ui/FileDialogColumns.h"
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
 #include "ui/MessageBoxSink.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +43,8 @@ using namespace settings;
 
 constexpr int kSmallestDelay = static_cast<int>(kMinimumDelaySeconds);
 constexpr int kLargestDelay = static_cast<int>(kMaximumDelaySeconds);
-// Wide enough for the usual connection string; a longer one widens the dialog to show it whole.
+// Wide enough for the usual connection string; a longer one scrolls in its box, whole in
+// its tooltip, and the dialog keeps its size.
 constexpr int kDialogWidth = 560;
 
 }  // namespace
@@ -54,6 +58,7 @@ SystemSetupDialog::SystemSetupDialog(QWidget* parent, const ClockferryEnvironmen
       dataLinkParent_(dataLinkParent) {
     setObjectName("systemSetupDialog");
     setWindowTitle("SYSTEM SETUP");
+    ui::keepCentredOnScreen(this);
     // No title-bar buttons: the dialog ends with Save or Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
@@ -111,10 +116,10 @@ SystemSetupDialog::SystemSetupDialog(QWidget* parent, const ClockferryEnvironmen
     ui::setStandardGlyph(cancelButton, QStyle::SP_DialogCancelButton);
     saveButton->setAutoDefault(false);
     cancelButton->setAutoDefault(false);
-    cardPrefix_.emplace(cardPrefixEdit);
-    punchLoaderPath_.emplace(punchLoaderPathEdit);
-    userName_.emplace(userNameEdit);
-    password_.emplace(passwordEdit);
+    cardPrefix_.emplace(cardPrefixEdit, "Card # prefix");
+    punchLoaderPath_.emplace(punchLoaderPathEdit, "Punch Loader location");
+    userName_.emplace(userNameEdit, "Username");
+    password_.emplace(passwordEdit, "Password");
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -202,12 +207,9 @@ void SystemSetupDialog::loadOnShow() {
 void SystemSetupDialog::showConnectionString() {
     // The box's change event fires only when the text shown really changes.
     ui::showConnectionString(connectionStringEdit, connection_.connectionString());
-    fitSize();
 }
 
 void SystemSetupDialog::fitSize() {
-    // Nested layouts keep their old measure until the layout is activated again.
-    layout()->invalidate();
     layout()->activate();
     setFixedSize(std::max(kDialogWidth, sizeHint().width()), sizeHint().height());
 }
@@ -216,9 +218,14 @@ void SystemSetupDialog::saveClicked() {
     ui::runGuarded(*environment_.boxes, [&] {
         setResult(0);
         const std::string& settingsPath = environment_.settingsPath;
-        writeCardPrefix(settingsPath, cardPrefix_->bytes());
-        state_.punchLoader = {runPunchLoaderCheck->isChecked(), runMinimizedCheck->isChecked(),
-                              punchLoaderPath_->bytes()};
+        // Every typed text is taken before anything is written: one the code page cannot hold
+        // stops the save whole, not half-way.
+        const std::string cardPrefix = cardPrefix_->bytes();
+        const std::string punchLoaderPath = punchLoaderPath_->bytes();
+        const std::string userName = userName_->bytes();
+        platform::Secret password(password_->bytes());
+        writeCardPrefix(settingsPath, cardPrefix);
+        state_.punchLoader = {runPunchLoaderCheck->isChecked(), runMinimizedCheck->isChecked(), punchLoaderPath};
         writePunchLoaderSettings(settingsPath, state_.punchLoader);
         // Without a selection (a stored column outside the twenty, none picked) the stored
         // name is kept: there is no column to write in its place.
@@ -231,8 +238,8 @@ void SystemSetupDialog::saveClicked() {
         common::ConnectionSettingsStore store(common::StoreConfiguration::Clockferry, environment_.stateFolder(),
                                               environment_.registryRoot, sink);
         store.load();
-        store.userName = userName_->bytes();
-        store.password = common::scramblePassword(password_->bytes());
+        store.userName = userName;
+        store.password = common::scramblePassword(password.reveal());
         if (!store.save()) {
             // A connection file that could not be written has been reported by the store; a
             // registry key that could not be opened is reported nowhere else. Either way
@@ -283,6 +290,7 @@ void SystemSetupDialog::browsePunchloader() {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QString("All programs (*%1)").arg(platform::executableSuffix()));
         dialog.setDefaultSuffix(QString::fromLatin1(platform::executableSuffix()));
+        ui::showColumnsWhole(&dialog);
         if (!punchLoaderPathEdit->text().isEmpty()) dialog.selectFile(punchLoaderPathEdit->text());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             punchLoaderPathEdit->setText(dialog.selectedFiles().front());

@@ -65,7 +65,7 @@ protected:
 private:
     void browsePunchloader();
     void showConnectionString();
-    // The dialog's fixed size, again after the box has widened for a longer string.
+    // The dialog's fixed size, whatever the string in its box.
     void fitSize();
 
     const ClockferryEnvironment& environment_;

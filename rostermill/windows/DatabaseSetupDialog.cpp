@@ -15,12 +15,14 @@
 #include "ui/ConnectionStringBox.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
+#include "ui/ScreenPlacement.h"
 
 namespace rostermill {
 
 namespace {
 
-// The box's width for a short string; a longer one widens the dialog to show it whole.
+// The box's width; a longer string scrolls in it, whole in its tooltip, and the dialog keeps
+// its size.
 constexpr int kBoxWidth = 320;
 constexpr int kDialogWidth = 480;
 constexpr int kDialogHeight = 110;
@@ -37,6 +39,7 @@ DatabaseSetupDialog::DatabaseSetupDialog(platform::OdbcConnection& connection, s
       builder_(std::move(builder)),
       builderParent_(builderParent) {
     setWindowTitle(QStringLiteral("Database Setup"));
+    ui::keepCentredOnScreen(this);
 
     connectionStringLabel = new QLabel(QStringLiteral("Connection String :"), this);
     connectionStringLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -83,8 +86,6 @@ DatabaseSetupDialog::DatabaseSetupDialog(platform::OdbcConnection& connection, s
 }
 
 void DatabaseSetupDialog::fitSize() {
-    // Nested layouts keep their old measure until the layout is activated again.
-    layout()->invalidate();
     layout()->activate();
     setFixedSize(sizeHint().expandedTo(QSize(kDialogWidth, kDialogHeight)));
 }
@@ -100,7 +101,6 @@ void DatabaseSetupDialog::loadOnShow() {
 
 void DatabaseSetupDialog::showConnectionString() {
     ui::showConnectionString(connectionStringEdit, connection_.connectionString());
-    fitSize();
 }
 
 void DatabaseSetupDialog::buildConnectionStringClicked() {

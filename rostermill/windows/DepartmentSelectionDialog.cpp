@@ -13,6 +13,7 @@
 #include "ui/Glyphs.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
+#include "ui/ScreenPlacement.h"
 
 namespace rostermill {
 
@@ -48,6 +49,7 @@ DepartmentSelectionDialog::DepartmentSelectionDialog(std::span<DepartmentRecord>
       boxes_(boxes),
       store_(std::move(store)) {
     setWindowTitle(QStringLiteral("Department Selection"));
+    ui::keepCentredOnScreen(this);
 
     availableLabel = new QLabel(QStringLiteral("Available Departments"), this);
     availableList = makeList(this, "availableList");
@@ -131,7 +133,7 @@ void DepartmentSelectionDialog::showList(Side side) {
     widget->clear();
     QListWidgetItem* firstSelected = nullptr;
     for (const auto& department : choice_.list(side).items()) {
-        auto* item = new QListWidgetItem(ui::fromBytes(department.name));
+        auto* item = new QListWidgetItem(ui::readableText(department.name));
         item->setData(numberRole, department.number);
         widget->addItem(item);
         item->setSelected(department.selected);

@@ -12,6 +12,7 @@
 #include "ui/DisplayText.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Keyboard.h"
+#include "ui/ScreenPlacement.h"
 
 namespace rostermill {
 
@@ -21,6 +22,7 @@ EmployeeNumberFieldDialog::EmployeeNumberFieldDialog(std::string iniPath, ui::Me
       boxes_(boxes) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Select Employee Number Field"));
+    ui::keepCentredOnScreen(this);
 
     employeeFieldLabel = new QLabel(QStringLiteral("Employee Number Field :"), this);
     employeeFieldLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

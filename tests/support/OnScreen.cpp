@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -62,6 +66,31 @@ std::vector<std::string> tabOrder(QWidget* window, int count) {
         names.push_back(focusName());
     }
     return names;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+namespace {
+
+QRect availableAreaOf(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen->availableGeometry();
+}
+
+}  // namespace
+
+bool liesWhollyOnScreen(const QWidget* window) { return availableAreaOf(window).contains(window->frameGeometry()); }
+
+bool centredOnScreen(const QWidget* window) {
+    const QPoint offset = window->frameGeometry().center() - availableAreaOf(window).center();
+    return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+}
+
+bool widgetOnScreen(const QWidget* widget) {
+    const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return availableAreaOf(widget->window()).contains(global);
 }
 
 }  // namespace testing_support

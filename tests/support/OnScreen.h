@@ -29,3 +29,16 @@ std::vector<QAbstractButton*> focusableButtons(QWidget* window);
 std::vector<std::string> tabOrder(QWidget* window, int count);
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// True when the window (its frame) lies wholly on the available area of its screen.
+bool liesWhollyOnScreen(const QWidget* window);
+
+// True when the window is centred on the available area of its screen, to a pixel.
+bool centredOnScreen(const QWidget* window);
+
+// True when the widget, inside its window, lies wholly on that screen's available area.
+bool widgetOnScreen(const QWidget* widget);
+
+}  // namespace testing_support

@@ -40,6 +40,11 @@ void press(QWidget* dialog, QDialogButtonBox::StandardButton which) {
     child<QDialogButtonBox>(dialog, "buttons")->button(which)->click();
 }
 
+// The preview's text without the zero-width spaces that let its lines break after ";".
+QString shownPreview(QWidget* dialog) {
+    return child<QPlainTextEdit>(dialog, "previewEdit")->toPlainText().remove(QChar(0x200B));
+}
+
 const std::vector<std::string> kDrivers{"SQLite3", "FreeTDS", "ODBC Driver 17 for SQL Server"};
 const std::vector<std::string> kDataSources{"BioStar", "Archive"};
 
@@ -86,7 +91,7 @@ TEST_F(ConnectionStringDialogTest, ShowsThePasswordOnlyMasked) {
     ConnectionStringDialog dialog("DRIVER={SQLite3};Database=a.db;PWD=" + secret, boxes, kDrivers, kDataSources);
     auto* password = child<QLineEdit>(&dialog, "passwordEdit");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    const QString preview = child<QPlainTextEdit>(&dialog, "previewEdit")->toPlainText();
+    const QString preview = shownPreview(&dialog);
     EXPECT_EQ(preview, "DRIVER={SQLite3};DATABASE=a.db;PWD=********");
     for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
         if (edit != password && edit->echoMode() == QLineEdit::Normal) {
@@ -107,7 +112,8 @@ TEST_F(ConnectionStringDialogTest, ThePreviewShowsALongStringWhole) {
     ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
     dialog.show();
     auto* preview = child<QPlainTextEdit>(&dialog, "previewEdit");
-    EXPECT_EQ(preview->toPlainText().toStdString(), platform::maskConnectionStringPasswords(initial));
+    EXPECT_EQ(preview->toPlainText().remove(QChar(0x200B)).toStdString(),
+              platform::maskConnectionStringPasswords(initial));
     EXPECT_TRUE(preview->isReadOnly());
     EXPECT_EQ(preview->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(preview->verticalScrollBar()->maximum(), 0) << "every line in view";
@@ -118,7 +124,7 @@ TEST_F(ConnectionStringDialogTest, SwitchingToADataSourceDropsTheDriver) {
     child<QRadioButton>(&dialog, "dataSourceChoice")->setChecked(true);
     child<QComboBox>(&dialog, "dataSourceBox")->setCurrentIndex(1);
     EXPECT_EQ(dialog.connectionString(), "DSN=Archive;DATABASE=a.db");
-    EXPECT_EQ(child<QPlainTextEdit>(&dialog, "previewEdit")->toPlainText(), "DSN=Archive;DATABASE=a.db");
+    EXPECT_EQ(shownPreview(&dialog), "DSN=Archive;DATABASE=a.db");
 }
 
 TEST_F(ConnectionStringDialogTest, OkReturnsTheComposedString) {
@@ -259,15 +265,27 @@ TEST(TestConnection, NeverPrompts) {
     EXPECT_FALSE(result.message.empty());
 }
 
-// A string whose fields hold bytes that are not UTF-8 (a Latin-1 path, user and password):
-// OK without an edit gives them back byte for byte; an edited field comes back in UTF-8.
-TEST_F(ConnectionStringDialogTest, FieldsKeepTheirBytesUnlessEdited) {
+// A string whose fields hold a site's 8-bit letters (a path, user and password in
+// Windows-1252): shown as those letters, given back byte for byte, an edited field in the
+// same code page; one holding a character the code page lacks is refused at OK, naming the
+// field, and the builder stays open.
+TEST_F(ConnectionStringDialogTest, FieldsGoThroughTheCodePageAndARefusedOneKeepsTheBuilderOpen) {
     const std::string initial = "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=j\xF6rg;PWD=pa\xE9ss;Opt=\xA3";
     ConnectionStringDialog dialog(initial, boxes, kDrivers, kDataSources);
     EXPECT_EQ(dialog.connectionString(), initial);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "databaseEdit")->text(), QString::fromUtf8("/data/caf\xC3\xA9.db"));
     child<QLineEdit>(&dialog, "userEdit")->setText(QString::fromUtf8("J\xC3\xB6rg"));
     EXPECT_EQ(dialog.connectionString(),
-              "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=J\xC3\xB6rg;PWD=pa\xE9ss;Opt=\xA3");
+              "DRIVER={SQLite3};DATABASE=/data/caf\xE9.db;UID=J\xF6rg;PWD=pa\xE9ss;Opt=\xA3");
+
+    child<QLineEdit>(&dialog, "passwordEdit")->setText(QString::fromUtf8("pa\xC5\x81ss"));
+    EXPECT_TRUE(shownPreview(&dialog).contains("\"Password\"")) << shownPreview(&dialog).toStdString();
+    dialog.show();
+    press(&dialog, QDialogButtonBox::Ok);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(BoxKind::Error).size(), 1u);
+    EXPECT_NE(boxes.texts(BoxKind::Error).front().find("\"Password\""), std::string::npos);
 }
 
 TEST_F(ConnectionStringDialogTest, ADriverNameNotInTheListKeepsItsBytes) {
@@ -286,4 +304,15 @@ TEST_F(ConnectionStringDialogTest, StartsInItsFirstFieldAndEveryButtonShowsFocus
     for (QAbstractButton* button : testing_support::focusableButtons(&dialog))
         EXPECT_TRUE(testing_support::showsFocus(button)) << button->text().toStdString();
     dialog.hide();
+}
+
+// Opened over a window moved to the screen's corner, the builder is centred on the screen.
+TEST_F(ConnectionStringDialogTest, OpensCentredOnTheScreenWhereverItsParentIs) {
+    QWidget parent;
+    parent.setGeometry(880, 660, 300, 200);
+    parent.show();
+    ConnectionStringDialog dialog("DRIVER={SQLite3};DATABASE=/data/BioStar.db", boxes, kDrivers, kDataSources, &parent);
+    dialog.show();
+    EXPECT_TRUE(testing_support::liesWhollyOnScreen(&dialog));
+    EXPECT_TRUE(testing_support::centredOnScreen(&dialog));
 }

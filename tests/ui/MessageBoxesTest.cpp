@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EventWaiting.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "ui/DisplayText.h"
@@ -27,7 +28,7 @@ struct DisplayCase {
 
 class DisplayText : public ::testing::TestWithParam<DisplayCase> {};
 
-TEST_P(DisplayText, DecodesUtf8AndBreaksLinesAtLoneCarriageReturns) {
+TEST_P(DisplayText, DecodesAndBreaksLinesAtLoneCarriageReturns) {
     EXPECT_EQ(ui::displayText(GetParam().bytes), GetParam().shown);
 }
 
@@ -40,13 +41,32 @@ INSTANTIATE_TEST_SUITE_P(Texts, DisplayText,
                                            DisplayCase{"CarriageReturnAtEnd", "a\r", "a\n"},
                                            DisplayCase{"TwoCarriageReturns", "a\r\rb", "a\n\nb"},
                                            DisplayCase{"CarriageReturnBeforeCrLf", "a\r\r\nb", "a\n\r\nb"},
-                                           DisplayCase{"Utf8", "Caf\xc3\xa9", QString::fromUtf8("Caf\xc3\xa9")}),
+                                           DisplayCase{"Utf8", "Caf\xc3\xa9", QString::fromUtf8("Caf\xc3\xa9")},
+                                           DisplayCase{"CodePageWhereNotUtf8", "Caf\xE9\rJ\xF6rg",
+                                                       QString::fromUtf8("Caf\xc3\xa9\nJ\xc3\xb6rg")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DisplayTextBytes, EditBoxTextsRoundTripAndKeepCarriageReturns) {
-    const std::string bytes = "Caf\xc3\xa9\rx";
-    EXPECT_EQ(ui::fromBytes(bytes), QString::fromUtf8(bytes.c_str()));
-    EXPECT_EQ(ui::toBytes(ui::fromBytes(bytes)), bytes);
+// Edit boxes read and store through the code page (Windows-1252 here): every byte comes
+// back as it was, the euro sign and the five unassigned bytes included.
+TEST(DisplayTextBytes, EditBoxTextsRoundTripEveryByteThroughTheCodePage) {
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte) every.push_back(static_cast<char>(byte));
+    EXPECT_EQ(ui::toBytes(ui::fromBytes(every), "field"), every);
+    EXPECT_EQ(ui::fromBytes("Caf\xE9 \x80\rx"), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac\rx"));
+    EXPECT_EQ(ui::toBytes(QString::fromUtf8("\xc5\x92uvre"), "field"), "\x8Cuvre");  // "Œ"
+}
+
+TEST(DisplayTextBytes, ATextTheCodePageCannotHoldIsRefusedNamingTheFieldNotTheText) {
+    try {
+        ui::toBytes(QString::fromUtf8("secr\xc5\x81t"), "Password");
+        FAIL() << "not refused";
+    } catch (const ui::TextRefused& refused) {
+        const std::string text = refused.what();
+        EXPECT_NE(text.find("\"Password\""), std::string::npos) << text;
+        EXPECT_NE(text.find("Windows-1252"), std::string::npos) << text;
+        EXPECT_NE(text.find("character 5"), std::string::npos) << text;
+        EXPECT_EQ(text.find("secr"), std::string::npos) << text;
+    }
 }
 
 TEST(ScriptedMessageBoxes, RecordsEveryBoxAndAnswersQuestionsInOrder) {
@@ -161,8 +181,9 @@ TEST(QtMessageBoxes, OutlivesItsParent) {
     boxes.error("still shown");
 }
 
-// Long texts break at blanks only: Qt's own wrapping would also break after a "/", cutting
-// a path after its first folder.
+// Long texts break at blanks: Qt's own wrapping would also break after a "/", cutting a
+// path after its first folder. A word no line of the box can hold breaks after its "/" or
+// "\\", and inside a folder name only where that name alone is too wide.
 struct BreakCase {
     const char* name;
     QString text;
@@ -174,7 +195,8 @@ class BreakAtBlanks : public ::testing::TestWithParam<BreakCase> {};
 TEST_P(BreakAtBlanks, BreaksLongLinesAtBlanksAndKeepsLongWordsWhole) {
     const QFontMetrics metrics(QApplication::font());
     const int width = metrics.horizontalAdvance(QString(30, 'x'));
-    EXPECT_EQ(ui::breakAtBlanks(GetParam().text, metrics, width), GetParam().lines.join('\n'));
+    const int widest = metrics.horizontalAdvance(QString(50, 'x'));
+    EXPECT_EQ(ui::breakAtBlanks(GetParam().text, metrics, width, widest), GetParam().lines.join('\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +210,34 @@ INSTANTIATE_TEST_SUITE_P(
                                 "xxxxxxxxxx xxxxxxxxxx xxxxxxxxxx xxxxxxxxxx",
                                 {"xxxxxxxxxx xxxxxxxxxx", "xxxxxxxxxx xxxxxxxxxx"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A path wider than any line of the box: lines no wider than the widest, the path whole
+// when they are put together again, each line ending after a separator unless a folder
+// name alone is too wide.
+TEST(BreakAtBlanks, BreaksAPathWiderThanTheBoxAfterItsSeparators) {
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QString(30, 'x'));
+    const int widest = metrics.horizontalAdvance(QString(50, 'x'));
+    struct Row {
+        QString path;
+        QChar separator;
+        bool nameTooWide;
+    };
+    for (const Row& row :
+         {Row{"/srv/hourwise/data/sites/north-east-warehouse/attendance/nightly/HOURWISE.FDB", '/', false},
+          Row{"C:\\Hourwise\\data\\sites\\north-east-warehouse\\attendance\\nightly\\HW.FDB", '\\', false},
+          Row{"/srv/" + QString(80, 'n') + "/x", '/', true}}) {
+        const QStringList lines = ui::breakAtBlanks(row.path, metrics, width, widest).split('\n');
+        EXPECT_GT(lines.size(), 1) << row.path.toStdString();
+        EXPECT_EQ(lines.join(QString()), row.path);
+        bool brokenInsideAName = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), widest) << lines[i].toStdString();
+            if (i + 1 < lines.size() && !lines[i].endsWith(row.separator)) brokenInsideAName = true;
+        }
+        EXPECT_EQ(brokenInsideAName, row.nameTooWide) << lines.join(" | ").toStdString();
+    }
+}
 
 TEST_F(QtMessageBoxesTest, AnErrorWithALongPathShowsThePathWholeOnOneLine) {
     const std::string path = "/srv/hourwise/data/sites/north-east-warehouse/attendance/HOURWISE_MAIN.FDB";
@@ -211,4 +261,40 @@ TEST_F(QtMessageBoxesTest, AnErrorWithALongPathShowsThePathWholeOnOneLine) {
         return line.contains(QString::fromStdString(path));
     })) << lines.join(" | ").toStdString();
     EXPECT_EQ(lines.join(' ').simplified(), ui::displayText(text).replace('\n', ' ').simplified());
+}
+
+// A box with a 250-character path on a 1024 by 768 screen, opened over a window moved to a
+// corner: sized first, then centred on the screen, every character and the OK button on it.
+TEST(QtMessageBoxPlacement, ABoxWithALongPathLiesWhollyOnTheScreenCentred) {
+    QWidget parent;
+    parent.setGeometry(900, 700, 300, 200);
+    parent.show();
+    ui::QtMessageBoxes boxes(&parent);
+    std::string path = "/srv/hourwise";
+    for (int i = 0; path.size() < 230; ++i) path += "/site-" + std::to_string(i) + "-north-east-warehouse";
+    path += "/HOURWISE_MAIN.FDB";
+    path.resize(250);
+    ASSERT_EQ(path.size(), 250u);
+    const std::string text = "Error opening database [" + path + "]";
+    bool whollyOnScreen = false;
+    bool centred = false;
+    bool okOnScreen = false;
+    QString shownText;
+    testing_support::whenShown<QMessageBox>([&](QMessageBox* box) {
+        QApplication::processEvents();
+        whollyOnScreen = testing_support::liesWhollyOnScreen(box);
+        centred = testing_support::centredOnScreen(box);
+        okOnScreen = testing_support::widgetOnScreen(box->button(QMessageBox::Ok));
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        shownText = label->text();
+        EXPECT_TRUE(testing_support::widgetOnScreen(label));
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "a line cut short";
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxes.error(text);
+    EXPECT_TRUE(whollyOnScreen);
+    EXPECT_TRUE(centred);
+    EXPECT_TRUE(okOnScreen);
+    // Every character shown: the lines put together again, less the blank a break replaced.
+    EXPECT_EQ(shownText.remove('\n').remove(' '), QString::fromStdString(text).remove(' '));
 }

@@ -258,3 +258,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A code page the texts cannot be kept in stops either window program before it shows
+// anything: saving in the wrong code page would spoil the site's texts.
+TEST(CodePageVariable, NamingNoUsableCodePageStopsTheWindowsAtTheirStart) {
+    for (const char* program : {"Clockferry", "Rostermill"}) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CLOCKFERRY_CODEPAGE", "UTF-8");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(testing_support::builtProgram(program)), QStringList{"AUTO"});
+        ASSERT_TRUE(process.waitForFinished(5000)) << program << " still running after 5 s";
+        const std::string error = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 2) << program << ": " << error;
+        EXPECT_EQ(error.rfind(std::string(program) + ": CLOCKFERRY_CODEPAGE names \"UTF-8\"", 0), 0u) << error;
+    }
+}
+
+}  // namespace

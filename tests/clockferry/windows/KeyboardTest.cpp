@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -107,8 +108,11 @@ class KeyboardMenu : public Keyboard, public ::testing::WithParamInterface<MenuK
 
 TEST_P(KeyboardMenu, PutsTheMenuBarUnderTheKeyboard) {
     auto& form = openMainWindow();
+    const QRect firstTitle = form.menuBar()->actionGeometry(form.quitAction);
+    const QImage unlit = form.menuBar()->grab(firstTitle).toImage();
     press(GetParam().key);
     EXPECT_EQ(form.menuBar()->activeAction(), form.quitAction);
+    EXPECT_NE(form.menuBar()->grab(firstTitle).toImage(), unlit) << "the first title is lit";
     EXPECT_TRUE(form.menuBar()->hasFocus());
     press(Qt::Key_Right);
     EXPECT_EQ(form.menuBar()->activeAction(), form.setupMenu->menuAction());

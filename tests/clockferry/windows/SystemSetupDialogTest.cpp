@@ -1,6 +1,8 @@
 #include "clockferry/windows/SystemSetupDialog.h"
 
 #include "clockferry/run/ClockferryState.h"
+#include "clockferry/run/ReaderTable.h"
+#include "clockferry/windows/ReaderSetupDialog.h"
 #include "common/BioStarConnectionString.h"
 #include "common/ConnectionSettingsStore.h"
 #include "common/PasswordScrambler.h"
@@ -15,12 +17,14 @@
 #include "ui/DisplayText.h"
 #include "ui/MessageBoxSink.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -173,13 +177,16 @@ TEST_F(SystemSetupDialogTest, SaveWithoutChangesKeepsTheEventCodesAndThePassword
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-// Stored texts that are not UTF-8 (a Latin-1 site): shown as well as a box can, and saved
-// back byte for byte unless the user edits them; an edited one is saved as typed, in UTF-8.
+// Stored texts of a site whose letters lie above 127 in Windows-1252: shown as those letters,
+// saved back byte for byte unless the user edits them, an edited one saved in Windows-1252,
+// and one holding a character Windows-1252 lacks refused, naming the field, with nothing
+// written.
 class SystemSetupStoredText;
 
 struct StoredTextCase {
     const char* name;
     std::string bytes;
+    const char* label;
     void (*store)(SystemSetupStoredText&, const std::string&);
     std::string (*stored)(SystemSetupStoredText&);
     QLineEdit* (*box)(SystemSetupDialog&);
@@ -215,6 +222,7 @@ TEST_P(SystemSetupStoredText, SaveKeepsTheBytesReadUnlessTheFieldIsEdited) {
     const StoredTextCase& field = GetParam();
     field.store(*this, field.bytes);
     auto& form = open();
+    EXPECT_EQ(field.box(form)->text(), QString::fromLatin1(field.bytes)) << "below 9F Windows-1252 reads as Latin-1";
     form.saveClicked();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(field.stored(*this), field.bytes) << "saved without an edit";
@@ -222,21 +230,41 @@ TEST_P(SystemSetupStoredText, SaveKeepsTheBytesReadUnlessTheFieldIsEdited) {
     auto& again = open();
     field.box(again)->setText(field.box(again)->text() + QString::fromUtf8("\xc3\x9c"));  // an appended "Ü"
     again.saveClicked();
-    EXPECT_EQ(field.stored(*this), ui::toBytes(ui::fromBytes(field.bytes) + QString::fromUtf8("\xc3\x9c")))
-        << "saved after an edit: the box's text in UTF-8";
+    EXPECT_EQ(field.stored(*this), field.bytes + "\xDC") << "saved after an edit: the box's text in Windows-1252";
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_P(SystemSetupStoredText, AnEditTheCodePageCannotHoldIsRefusedNamingTheField) {
+    const StoredTextCase& field = GetParam();
+    field.store(*this, field.bytes);
+    ini().writeString("Auto Download", "Delay", "120");
+    auto& form = open();
+    form.delaySpin->setValue(600);
+    field.box(form)->setText(field.box(form)->text() + QString::fromUtf8("\xc5\x81"));  // "Ł": not in Windows-1252
+    const std::string before = testing_support::readFile(environment.settingsPath);
+    const std::string scrambledBefore = loadStore()->password;
+    form.saveClicked();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.texts(testing_support::BoxKind::Error).size(), 1u);
+    const std::string refusal = boxes.texts(testing_support::BoxKind::Error).front();
+    EXPECT_NE(refusal.find(std::string("\"") + field.label + "\""), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("Windows-1252"), std::string::npos) << refusal;
+    EXPECT_EQ(testing_support::readFile(environment.settingsPath), before) << "nothing written, not even the delay";
+    EXPECT_EQ(loadStore()->password, scrambledBefore);
+    EXPECT_EQ(field.stored(*this), field.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, SystemSetupStoredText,
     ::testing::Values(
-        StoredTextCase{"CardPrefix", "9\xA3", &SystemSetupStoredText::storeCardPrefix,
+        StoredTextCase{"CardPrefix", "9\xA3", "Card # prefix", &SystemSetupStoredText::storeCardPrefix,
                        &SystemSetupStoredText::storedCardPrefix, [](SystemSetupDialog& f) { return f.cardPrefixEdit; }},
-        StoredTextCase{"PunchLoaderPath", "/opt/caf\xE9/Punchloader", &SystemSetupStoredText::storePath,
-                       &SystemSetupStoredText::storedPath, [](SystemSetupDialog& f) { return f.punchLoaderPathEdit; }},
-        StoredTextCase{"UserName", "j\xF6rg", &SystemSetupStoredText::storeUser, &SystemSetupStoredText::storedUser,
-                       [](SystemSetupDialog& f) { return f.userNameEdit; }},
-        StoredTextCase{"Password", "pa\xE9ss", &SystemSetupStoredText::storePassword,
+        StoredTextCase{"PunchLoaderPath", "/opt/caf\xE9/Punchloader", "Punch Loader location",
+                       &SystemSetupStoredText::storePath, &SystemSetupStoredText::storedPath,
+                       [](SystemSetupDialog& f) { return f.punchLoaderPathEdit; }},
+        StoredTextCase{"UserName", "j\xF6rg", "Username", &SystemSetupStoredText::storeUser,
+                       &SystemSetupStoredText::storedUser, [](SystemSetupDialog& f) { return f.userNameEdit; }},
+        StoredTextCase{"Password", "pa\xE9ss", "Password", &SystemSetupStoredText::storePassword,
                        &SystemSetupStoredText::storedPassword, [](SystemSetupDialog& f) { return f.passwordEdit; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,20 +306,22 @@ TEST_F(SystemSetupDialogTest, TheConnectionBoxTakesNoTypingAndPointsToTheBuilder
     EXPECT_EQ(connection.connectionString(), kConnection);
 }
 
-// A string longer than the box was made for shows whole: the dialog widens its box rather
-// than cut the string. One longer than the screen allows is carried whole by the tooltip.
-TEST_F(SystemSetupDialogTest, ALongConnectionStringShowsWholeOrInTheTooltip) {
-    connection.setConnectionString("DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db");
-    auto& form = open();
-    EXPECT_TRUE(testing_support::showsWholeText(form.connectionStringEdit));
+// The dialog keeps its size whatever the string: a long one scrolls in its box, from its
+// start, and the tooltip carries it whole, masked.
+TEST_F(SystemSetupDialogTest, ALongConnectionStringKeepsTheDialogsSizeAndShowsWholeInTheTooltip) {
+    connection.setConnectionString("DRIVER={SQLite3};DATABASE=/data/BioStar.db");
+    const QSize usual = open().size();
 
     const std::string veryLong =
         "Driver={ODBC Driver 18 for SQL Server};Server=tcp:biostar.example.local,1433;Database=BioStar;"
         "UID=biostar_reader;PWD=secret;Encrypt=yes;TrustServerCertificate=yes;";
     connection.setConnectionString(veryLong);
     auto& again = open();
-    const QString tip = again.connectionStringEdit->toolTip();
-    EXPECT_TRUE(tip.startsWith(QString::fromStdString(platform::maskConnectionStringPasswords(veryLong))))
+    QApplication::processEvents();
+    EXPECT_EQ(again.size(), usual);
+    EXPECT_EQ(again.connectionStringEdit->cursorPosition(), 0) << "the string's start in view";
+    QString tip = again.connectionStringEdit->toolTip();
+    EXPECT_TRUE(tip.remove('\n').startsWith(QString::fromStdString(platform::maskConnectionStringPasswords(veryLong))))
         << tip.toStdString();
     EXPECT_FALSE(tip.contains("secret"));
 }
@@ -435,3 +465,31 @@ TEST_F(SystemSetupDialogTest, PunchLoaderBrowseListsEveryFileAndStoresTheChoiceA
 }
 
 }  // namespace
+
+// With a 400-character connection string and the main window moved to the screen's corner,
+// the setup dialogs lie wholly on a 1024 by 768 screen, centred on it, the system setup at
+// its usual size with its "..." and Cancel on the screen.
+TEST_F(SystemSetupDialogTest, TheDialogsAreCentredOnTheScreenWhateverTheString) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(700, 520, 355, 200);
+    mainWindow.show();
+    const QSize usual = open().size();
+    std::string veryLong =
+        "Driver={ODBC Driver 18 for SQL Server};Server=tcp:biostar.example.local,1433;"
+        "UID=biostar_reader;PWD=secret;Encrypt=yes;AttachDbFileName=";
+    while (veryLong.size() < 400) veryLong += "/srv/replicas/north-east-warehouse";
+    veryLong.resize(400);
+    connection.setConnectionString(veryLong);
+
+    SystemSetupDialog setup(&mainWindow, environment, state, connection, &mainWindow);
+    clockferry::ReaderTable readers;
+    clockferry::ReaderSetupDialog readerSetup(&mainWindow, readers, environment.settingsPath, boxes);
+    for (QWidget* dialog : std::vector<QWidget*>{&setup, &readerSetup}) {
+        dialog->show();
+        EXPECT_TRUE(testing_support::liesWhollyOnScreen(dialog)) << dialog->windowTitle().toStdString();
+        EXPECT_TRUE(testing_support::centredOnScreen(dialog)) << dialog->windowTitle().toStdString();
+    }
+    EXPECT_EQ(setup.size(), usual);
+    for (QWidget* part : std::vector<QWidget*>{setup.buildConnectionStringButton, setup.cancelButton})
+        EXPECT_TRUE(testing_support::widgetOnScreen(part)) << part->objectName().toStdString();
+}

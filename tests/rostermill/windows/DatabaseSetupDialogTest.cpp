@@ -14,6 +14,7 @@
 #include "common/BioStarConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "rostermill/windows/DatabaseSetupDialog.h"
+#include "rostermill/windows/EmployeeNumberFieldDialog.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/support/OnScreen.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -70,16 +71,22 @@ TEST_F(DatabaseConfig, TheBoxTakesNoTypingAndSaveStoresTheConnectionsString) {
         << "the registry holds the protected form";
 }
 
-// The box shows the whole string, before and after the builder gives a longer one.
-TEST_F(DatabaseConfig, TheBoxShowsALongerStringWhole) {
+// The dialog keeps its size when the builder gives a longer string: the box shows the
+// short one whole, the long one from its start, and its tooltip carries it whole.
+TEST_F(DatabaseConfig, ALongerStringKeepsTheDialogsSize) {
     connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
-    builderAnswer = "DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/BioStar.db";
+    builderAnswer =
+        "DRIVER={SQLite3};DATABASE=/var/lib/clockferry/sites/north-east-warehouse/attendance/"
+        "BioStar-replica-for-the-night-shift.db;StepAPI=1;NoCreat=1;Timeout=30000";
     DatabaseSetupDialog dialog(connection, registry, boxes, builder(), nullptr);
     dialog.show();
+    const QSize usual = dialog.size();
     EXPECT_TRUE(testing_support::showsWholeText(dialog.connectionStringEdit));
     dialog.buildConnectionStringButton->click();
     EXPECT_EQ(dialog.connectionStringEdit->text().toStdString(), builderAnswer);
-    EXPECT_TRUE(testing_support::showsWholeText(dialog.connectionStringEdit));
+    EXPECT_EQ(dialog.size(), usual);
+    EXPECT_EQ(dialog.connectionStringEdit->cursorPosition(), 0);
+    EXPECT_TRUE(dialog.connectionStringEdit->toolTip().remove('\n').startsWith(QString::fromStdString(builderAnswer)));
 }
 
 TEST_F(DatabaseConfig, SaveWithNoStringStoresTheEmptyString) {
@@ -140,3 +147,46 @@ TEST_F(DatabaseConfig, KeyThatCannotBeMadeIsSaidAndKeepsTheDialogOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 400-character connection string, as a long SQL Server path and its options make one.
+std::string fourHundredCharacters() {
+    std::string text =
+        "Driver={ODBC Driver 18 for SQL Server};Server=tcp:biostar.example.local,1433;Database=BioStar;"
+        "UID=biostar_reader;PWD=secret;Encrypt=yes;TrustServerCertificate=yes;AttachDbFileName=";
+    while (text.size() < 396) text += "/srv/replicas/north-east-warehouse";
+    text.resize(396);
+    return text + ".mdf";
+}
+
+}  // namespace
+
+// Both dialogs, opened over a main window moved to the screen's corner, lie wholly on a 1024
+// by 768 screen, centred on it; the setup dialog keeps its size with a 400-character string.
+TEST_F(DatabaseConfig, TheDialogsAreCentredOnTheScreenWhateverTheString) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 307, 240);
+    mainWindow.show();
+    connection.setConnectionString("Driver=SQLite3;Database=/data/BioStar.db;");
+    QSize usual;
+    {
+        DatabaseSetupDialog dialog(connection, registry, boxes, builder(), &mainWindow);
+        dialog.show();
+        usual = dialog.size();
+    }
+    connection.setConnectionString(fourHundredCharacters());
+    ASSERT_EQ(connection.connectionString().size(), 400u);
+    DatabaseSetupDialog setup(connection, registry, boxes, builder(), &mainWindow);
+    rostermill::EmployeeNumberFieldDialog field(dir.file("Rostermill.INI"), boxes, &mainWindow);
+    for (QWidget* dialog : std::vector<QWidget*>{&setup, &field}) {
+        dialog->show();
+        EXPECT_TRUE(testing_support::liesWhollyOnScreen(dialog)) << dialog->windowTitle().toStdString();
+        EXPECT_TRUE(testing_support::centredOnScreen(dialog)) << dialog->windowTitle().toStdString();
+        dialog->hide();
+    }
+    EXPECT_EQ(setup.size(), usual);
+    setup.show();
+    for (QWidget* part : std::vector<QWidget*>{setup.buildConnectionStringButton, setup.cancelButton})
+        EXPECT_TRUE(testing_support::widgetOnScreen(part)) << part->objectName().toStdString();
+}

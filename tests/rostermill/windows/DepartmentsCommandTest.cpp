@@ -151,12 +151,12 @@ TEST_F(DepartmentsCommand, BioStarThatCannotBeOpenedShowsTheErrorAndNoDialog) {
 }
 
 TEST_F(DepartmentsCommand, SavingWithoutAChangeKeepsTheBytesOfANameThatIsNotUtf8) {
-    bioStar->addDepartment(21, "Caf\xE9");  // a Latin-1 name
+    bioStar->addDepartment(21, "Caf\xE9");  // a Windows-1252 name
     storeConnectionString();
     storeChoice("21,Caf\xE9,");
     open();
     const auto seen = choose(true);
-    EXPECT_EQ(seen.chosen, std::vector<std::string>{"Caf\xEF\xBF\xBD"}) << "shown as well as a list can";
+    EXPECT_EQ(seen.chosen, std::vector<std::string>{"Caf\xC3\xA9"}) << "shown through the code page";
     EXPECT_EQ(storedDepartments(), "21,Caf\xE9,");
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -72,9 +73,12 @@ class KeyboardMenu : public Keyboard, public ::testing::WithParamInterface<MenuK
 
 TEST_P(KeyboardMenu, ReachesTheDatabaseSetup) {
     auto& window = openMainWindow();
+    const QRect firstTitle = window.menuBar()->actionGeometry(window.setupMenu->menuAction());
+    const QImage unlit = window.menuBar()->grab(firstTitle).toImage();
     press(GetParam().key, GetParam().modifiers);
     if (!GetParam().opensTheMenu) {
         EXPECT_EQ(window.menuBar()->activeAction(), window.setupMenu->menuAction());
+        EXPECT_NE(window.menuBar()->grab(firstTitle).toImage(), unlit) << "the first title is lit";
         EXPECT_TRUE(window.menuBar()->hasFocus());
         press(Qt::Key_Down);
     }
