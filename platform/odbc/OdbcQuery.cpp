@@ -445,6 +445,8 @@ void OdbcQuery::open() {
 
 bool OdbcQuery::open(const Wait& wait) {
     close();
+    // Throws for a closed connection before any thread is started.
+    PeerCallWatch& watch = *connection_.native().watch;
     ReadProgress progress;
     std::mutex mutex;
     std::condition_variable finished;
@@ -467,7 +469,6 @@ bool OdbcQuery::open(const Wait& wait) {
             finished.notify_all();
         });
     }
-    PeerCallWatch& watch = *connection_.native().watch;
     const auto stop = [&] {
         progress.stopRequested = true;
         watch.stop();

@@ -468,10 +468,12 @@ TEST_F(OdbcQueryTest, AReadStoppedWhileTheStatementRunsEndsWithinASecondAndKeeps
 }
 
 TEST_F(OdbcQueryTest, AFailureOfAReadThatKeepsTheCallerFreeReachesTheCaller) {
-    connection.open();
+    const OdbcQuery::Wait wait{std::chrono::milliseconds(25), [](std::int64_t) { return true; }};
     OdbcQuery query(connection);
     query.addLine("SELECT * FROM NO_SUCH_TABLE");
-    EXPECT_THROW(query.open({std::chrono::milliseconds(25), [](std::int64_t) { return true; }}), OdbcError);
+    EXPECT_THROW(query.open(wait), std::logic_error) << "the connection is closed";
+    connection.open();
+    EXPECT_THROW(query.open(wait), OdbcError);
     EXPECT_FALSE(query.isOpen());
 }
 
