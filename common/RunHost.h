@@ -17,15 +17,21 @@ public:
     virtual void setProgressMaximum(std::int64_t maximum) = 0;
     virtual void setProgressPosition(std::int64_t position) = 0;
     // The run has sent its statement to BioStar and waits for the whole answer, which ends
-    // with the progress maximum (or the run's end). A window shows nothing of it: its
-    // progress bar simply has not started.
+    // with the progress maximum (or the run's end).
     virtual void awaitingBioStarAnswer() {}
+    // While the answer is awaited, what is being read ("Reading events ... 120000"): a window
+    // shows it in place of the last run's figures. Called right before every event pump of
+    // the wait (processEvents), every common::kEventPumpInterval.
+    virtual void showBioStarReading(const std::string&) {}
     // The button that starts a run ("&Convert Data", "&Merge").
     virtual void setStartEnabled(bool enabled) = 0;
     // The Cancel button becomes "&Close", with the close picture, and is enabled.
     virtual void showCloseButton() = 0;
     // Handle all pending window events once (clicks, timer ticks, the menu, repainting).
     virtual void processEvents() = 0;
+    // The same, called at every row: a window handles its events only when the last time is
+    // common::kEventPumpInterval ago (a look at the clock, not a poll of the display, per row).
+    virtual void processEventsWhenDue() { processEvents(); }
 
     // Modal boxes: showError (from MessageSink) with an error icon and OK; information with
     // OK; a question with Yes and No, true for Yes.

@@ -63,6 +63,19 @@ PeerCallWatch::Ending PeerCallWatch::ending() const {
     return ending_;
 }
 
+void PeerCallWatch::stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopRequested_ = true;
+    }
+    changed_.notify_all();
+}
+
+void PeerCallWatch::clearStop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopRequested_ = false;
+}
+
 void PeerCallWatch::begin(std::function<void()> cancel) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -113,6 +126,8 @@ void PeerCallWatch::watch() {
         if (sawActivity()) lastActivity_ = now;
         if (terminationRequested()) {
             cutShort(lock, Ending::Terminated);
+        } else if (stopRequested_) {
+            cutShort(lock, Ending::Stopped);
         } else if (noAnswerLimit_.count() > 0 && now - lastActivity_ >= noAnswerLimit_) {
             cutShort(lock, Ending::NoAnswer);
         }

@@ -30,7 +30,7 @@ namespace platform {
 class PeerCallWatch {
 public:
     // How the last watched call ended.
-    enum class Ending { Answered, Terminated, NoAnswer };
+    enum class Ending { Answered, Terminated, NoAnswer, Stopped };
 
     // noAnswerLimit 0: a call may wait for the server as long as it takes.
     explicit PeerCallWatch(PeerSockets sockets = {}, std::chrono::seconds noAnswerLimit = std::chrono::seconds(0));
@@ -58,6 +58,12 @@ public:
 
     // Why the last watched call ended: Answered unless it was cut short.
     Ending ending() const;
+
+    // Cuts short the call in progress, and any call made until clearStop(), as a request to
+    // end does (Ending::Stopped): for a caller on another thread that no longer wants the
+    // answer (a user's cancel while a statement runs). Callable from any thread.
+    void stop();
+    void clearStop();
 
     // The watched call's grace between the cancel and shutting the sockets down.
     static constexpr std::chrono::milliseconds kCancelGrace{1500};
@@ -92,6 +98,7 @@ private:
     bool quit_ = false;
     bool inCall_ = false;
     bool cuttingShort_ = false;
+    bool stopRequested_ = false;
     std::function<void()> cancel_;
     Ending ending_ = Ending::Answered;
     std::thread::native_handle_type caller_{};

@@ -5,6 +5,7 @@
 #include "clockferry/run/ExportJournal.h"
 #include "clockferry/run/PunchLoaderEnd.h"
 #include "common/BioStarAnswerTimeout.h"
+#include "common/BioStarRead.h"
 #include "common/ExitStatus.h"
 #include "common/OpenErrorText.h"
 #include "common/RunHistory.h"
@@ -242,7 +243,7 @@ common::RunOutcome ExportRun::exportLocked(const ExportRequest& request) {
 
     platform::OdbcQuery query(connection_);
     host_.awaitingBioStarAnswer();
-    openEventQuery(query, request, *statement, settings.lastId);
+    if (auto stopped = openEventQuery(query, request, *statement, settings.lastId)) return *stopped;
     platform::throwIfTerminationRequested();
     const auto rowCount = static_cast<std::int64_t>(query.rowCount());
     report_.rowsRead = rowCount;
@@ -354,9 +355,11 @@ bool ExportRun::openConnection() {
     }
 }
 
-// The whole result is fetched here, so that the row count is known before the first row.
-void ExportRun::openEventQuery(platform::OdbcQuery& query, const ExportRequest& request,
-                               const EventQuerySettings& statement, std::uint32_t lastId) {
+// The whole result is fetched here, so that the row count is known before the first row; the
+// window stays alive meanwhile, and a cancel confirmed then ends the run before anything is
+// written.
+std::optional<common::RunOutcome> ExportRun::openEventQuery(platform::OdbcQuery& query, const ExportRequest& request,
+                                                            const EventQuerySettings& statement, std::uint32_t lastId) {
     // The range is computed for both kinds of export and used by the date range only.
     const std::int32_t rangeStart = dateTimeToBioStarTime(dateToDateTime(request.from));
     const std::int32_t rangeEnd = dateTimeToBioStarTime(dateToDateTime(request.to));
@@ -367,7 +370,7 @@ void ExportRun::openEventQuery(platform::OdbcQuery& query, const ExportRequest& 
         query.setParameter(std::string(kFromDateParameter.name), rangeStart);
         query.setParameter(std::string(kToDateParameter.name), rangeEnd);
     }
-    query.open();
+    return common::readFromBioStar(query, host_, state_.cancelRequested, "Cancel Export ?", "events");
 }
 
 ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockFile& clockFile,
@@ -381,7 +384,7 @@ ExportRun::RowsExported ExportRun::exportRows(platform::OdbcQuery& query, ClockF
     const int tnaColumn = columnOf(query, "nTNAEvent");
     const int employeeColumn = columnOf(query, settings.employeeColumnName);
     for (; !query.eof(); query.next()) {
-        host_.processEvents();
+        host_.processEventsWhenDue();
         if (platform::terminationRequested()) {
             rows.endedEarly = common::RunOutcome::Interrupted;
             return rows;

@@ -140,8 +140,8 @@ private:
     bool checkFilesCanBeWritten(const ExportRunSettings& settings);
     bool checkFreeSpace(const ExportRunSettings& settings, std::int64_t rowCount);
     bool openConnection();
-    void openEventQuery(platform::OdbcQuery& query, const ExportRequest& request, const EventQuerySettings& statement,
-                        std::uint32_t lastId);
+    std::optional<common::RunOutcome> openEventQuery(platform::OdbcQuery& query, const ExportRequest& request,
+                                                     const EventQuerySettings& statement, std::uint32_t lastId);
     RowsExported exportRows(platform::OdbcQuery& query, ClockFile& clockFile, const ExportRunSettings& settings);
     common::RunOutcome finish(const RowsExported& rows, const ExportRunSettings& settings, ExportKind kind);
     common::RunOutcome runPunchLoader(const std::string& clockFilePath, ExportKind kind);

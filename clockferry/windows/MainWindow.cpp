@@ -595,6 +595,17 @@ void MainWindow::showCloseButton() {
 
 void MainWindow::processEvents() { QCoreApplication::processEvents(); }
 
+void MainWindow::processEventsWhenDue() {
+    if (eventPumpPacing_.due()) processEvents();
+}
+
+// In place of the last run's figures while BioStar answers: a run that reads for a minute
+// shows it is at work, and Convert's refusal meanwhile (one run at a time) makes sense.
+void MainWindow::showBioStarReading(const std::string& text) {
+    recordsLabel->setText(ui::displayText(text));
+    progressBar->setValue(progressBar->minimum());
+}
+
 void MainWindow::runReaderSetup() {
     // Without a display the error box has said it: a dialog nobody can close would hold the
     // program forever.

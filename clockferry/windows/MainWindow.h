@@ -7,6 +7,7 @@
 #include "clockferry/run/ExportHost.h"
 #include "clockferry/run/ExportRun.h"
 #include "clockferry/windows/ClockferryEnvironment.h"
+#include "common/EventPumpPacing.h"
 #include "common/RunMode.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
@@ -77,6 +78,8 @@ public:
     void setStartEnabled(bool enabled) override;
     void showCloseButton() override;
     void processEvents() override;
+    void processEventsWhenDue() override;
+    void showBioStarReading(const std::string& text) override;
     void showInformation(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
     void runReaderSetup() override;
@@ -149,6 +152,7 @@ private:
     bool closed_ = false;
     int exitStatus_ = 0;
     std::optional<common::RunOutcome> lastOutcome_;
+    common::EventPumpPacing eventPumpPacing_;  // the run's pumps at its rows
 };
 
 }  // namespace clockferry

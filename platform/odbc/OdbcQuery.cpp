@@ -11,8 +11,15 @@
 #include "platform/odbc/SqliteDriver.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -24,10 +31,15 @@ using ColumnKind = OdbcQuery::ColumnKind;
 // that the cost of a call vanishes, small enough to stay out of the memory figures.
 constexpr std::size_t kMaxBlockRows = 1024;
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-// A text or binary column declared larger than this (in characters), or without a size, is
-// read per row in pieces: binding it would mean a buffer of that size for every row of a
-// block, which some drivers also fill to its end on every row.
+// A text or binary column declared larger than this (in characters), or without a size
+// (TEXT, VARCHAR(MAX)), is bound with a buffer of kUnboundedWidth bytes instead of its
+// declared size: a buffer of that size for every row of a block would be huge, and some
+// drivers fill it to its end on every row. Most such values are short; one that does not fit
+// widens its column's buffer (up to kWidestBound bytes, beyond which the column is read per
+// row in pieces) and the statement runs again.
 constexpr SQLULEN kLongAbove = 4000;
+constexpr SQLLEN kUnboundedWidth = 256;
+constexpr SQLLEN kWidestBound = 64 * 1024;
 // A character may take up to four bytes once the driver has turned it into UTF-8.
 constexpr SQLLEN kBytesPerCharacter = 4;
 // Room for a decimal or floating-point number as text.
@@ -40,8 +52,8 @@ struct FetchColumn {
     std::string name;
     ColumnKind kind = ColumnKind::Text;
     SQLSMALLINT cType = SQL_C_CHAR;
-    bool isLong = false;
-    SQLLEN width = 0;  // bytes of one bound value, with the terminating NUL of a text
+    bool isLong = false;  // read per row in pieces with SQLGetData
+    SQLLEN width = 0;     // bytes of one bound value, with the terminating NUL of a text
     std::vector<SQLBIGINT> integers;
     std::unique_ptr<char[]> bytes;
     std::vector<SQLLEN> indicators;
@@ -105,12 +117,14 @@ std::vector<FetchColumn> describeColumns(const OdbcHandle& statement) {
             case ColumnKind::Text:
             case ColumnKind::Binary: {
                 column.cType = column.kind == ColumnKind::Text ? SQL_C_CHAR : SQL_C_BINARY;
-                column.isLong = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR || type == SQL_LONGVARBINARY ||
-                                size == 0 || size > kLongAbove;
-                if (!column.isLong) {
+                const bool unbounded = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR ||
+                                       type == SQL_LONGVARBINARY || size == 0 || size > kLongAbove;
+                const SQLLEN terminator = column.kind == ColumnKind::Text ? 1 : 0;
+                if (unbounded)
+                    column.width = kUnboundedWidth + terminator;
+                else
                     column.width = column.kind == ColumnKind::Text ? static_cast<SQLLEN>(size) * kBytesPerCharacter + 1
                                                                    : static_cast<SQLLEN>(size);
-                }
                 break;
             }
         }
@@ -118,10 +132,13 @@ std::vector<FetchColumn> describeColumns(const OdbcHandle& statement) {
     return columns;
 }
 
+// A read stopped by its caller (OdbcQuery::open with a wait that said no more).
+struct ReadStopped {};
+
 // Runs one call to the driver that may wait for the server, under the connection's watch:
 // a call that failed because it was cut short for a request to end the program throws
-// Interrupted, one given up for want of an answer throws OdbcError saying so, whatever the
-// driver made of it.
+// Interrupted, one given up for want of an answer throws OdbcError saying so, one stopped
+// by the caller ReadStopped, whatever the driver made of it.
 template <class Call>
 SQLRETURN watched(const OdbcConnection& connection, PeerCallWatch& watch, const OdbcHandle& statement, Call&& call) {
     const SQLRETURN rc = watch.watched(std::forward<Call>(call), [&statement] { SQLCancel(statement.get()); });
@@ -131,6 +148,7 @@ SQLRETURN watched(const OdbcConnection& connection, PeerCallWatch& watch, const 
         case PeerCallWatch::Ending::Answered: return rc;
         case PeerCallWatch::Ending::Terminated: throw Interrupted();
         case PeerCallWatch::Ending::NoAnswer: throw OdbcError(connection.noAnswerMessage());
+        case PeerCallWatch::Ending::Stopped: throw ReadStopped();
     }
     return rc;
 }
@@ -223,10 +241,18 @@ void setAttribute(const OdbcHandle& statement, SQLINTEGER attribute, SQLPOINTER 
     odbcCheck(SQLSetStmtAttr(statement.get(), attribute, value, 0), statement, "to set up the fetch");
 }
 
-// Fetches every row of the executed statement into the spool. Returns the index of a bound
-// column whose value did not fit its buffer (the rows are then incomplete), or -1.
-int fetchRows(const Watched& watch, const OdbcHandle& statement, std::vector<FetchColumn>& columns,
-              ResultSpool& spool) {
+// A bound column's value that did not fit its buffer, and the bytes it needs when the driver
+// said (0 when not).
+struct Overflow {
+    std::size_t column;
+    SQLLEN needed;
+};
+
+// Fetches every row of the executed statement into the spool. Returns the bound column whose
+// value did not fit its buffer (the rows are then incomplete), or nothing.
+std::optional<Overflow> fetchRows(const Watched& watch, const OdbcHandle& statement, std::vector<FetchColumn>& columns,
+                                  ResultSpool& spool, std::atomic<std::int64_t>& rowsRead,
+                                  const std::atomic<bool>& stopRequested) {
     // Columns from the first long one on are read with SQLGetData, which every driver allows
     // after the bound columns, in column order, one row at a time.
     std::size_t firstLong = columns.size();
@@ -292,10 +318,12 @@ int fetchRows(const Watched& watch, const OdbcHandle& statement, std::vector<Fet
         // A fetch of millions of rows takes a while: a request to end the program ends it here,
         // before the run has written anything.
         throwIfTerminationRequested();
+        if (stopRequested) throw ReadStopped();
+        rowsRead = static_cast<std::int64_t>(spool.rows());
         fetched = kNotSaid;
         std::fill(status.begin(), status.end(), static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
         const SQLRETURN rc = watch(statement, [&] { return SQLFetch(statement.get()); });
-        if (rc == SQL_NO_DATA) return -1;
+        if (rc == SQL_NO_DATA) return std::nullopt;
         odbcCheck(rc, statement, "to fetch rows");
         if (fetched == kNotSaid) {
             if (blockRows != 1) throw OdbcError("The ODBC driver did not say how many rows it fetched.");
@@ -317,7 +345,8 @@ int fetchRows(const Watched& watch, const OdbcHandle& statement, std::vector<Fet
                     continue;
                 }
                 const SQLLEN room = column.width - (column.cType == SQL_C_CHAR ? 1 : 0);
-                if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator > room) return static_cast<int>(i);
+                if (indicator == SQL_NO_TOTAL || indicator < 0) return Overflow{i, 0};
+                if (indicator > room) return Overflow{i, indicator};
                 cell.bytes = std::string_view(column.bytes.get() + row * static_cast<std::size_t>(column.width),
                                               static_cast<std::size_t>(indicator));
             }
@@ -330,6 +359,13 @@ int fetchRows(const Watched& watch, const OdbcHandle& statement, std::vector<Fet
 }
 
 }  // namespace
+
+// How far a read has come, and whether its caller still wants it; shared with the thread
+// that waits for it (open with a wait).
+struct OdbcQuery::ReadProgress {
+    std::atomic<std::int64_t> rows{0};
+    std::atomic<bool> stopRequested{false};
+};
 
 OdbcQuery::OdbcQuery(OdbcConnection& connection) : connection_(connection) {}
 
@@ -375,6 +411,10 @@ OdbcHandle OdbcQuery::prepared(std::vector<std::int64_t>& values) {
     });
 
     OdbcHandle statement(SQL_HANDLE_STMT, native.connection.get());
+    // The rows are read once, forward, and never changed: said plainly, a driver that can
+    // stream such a result needs not keep all of it (one that does not take it keeps its own).
+    SQLSetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+    SQLSetStmtAttr(statement.get(), SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
     const Watched watch{connection_, *native.watch};
     std::string text = statementText.text;
     odbcCheck(watch(statement,
@@ -399,34 +439,123 @@ void OdbcQuery::prepare() {
 
 void OdbcQuery::open() {
     close();
+    ReadProgress progress;
+    read(progress);
+}
+
+bool OdbcQuery::open(const Wait& wait) {
+    close();
+    // Throws for a closed connection before any thread is started.
+    PeerCallWatch& watch = *connection_.native().watch;
+    ReadProgress progress;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread reader;
+    {
+        // The termination signals go to this thread, which looks at them, and never break the
+        // reader's waits inside the driver.
+        const TerminationSignalsHeld held;
+        reader = std::thread([&] {
+            try {
+                read(progress);
+            } catch (const ReadStopped&) {
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            finished.notify_all();
+        });
+    }
+    const auto stop = [&] {
+        progress.stopRequested = true;
+        watch.stop();
+    };
+    // However this ends (also by a wait that throws), the reader has let go of the
+    // statement and of this frame before it is left.
+    struct Joined {
+        std::thread& reader;
+        PeerCallWatch& watch;
+        std::function<void()> stop;
+        ~Joined() {
+            if (reader.joinable()) {
+                stop();
+                reader.join();
+            }
+            watch.clearStop();
+        }
+    } joined{reader, watch, stop};
+
+    bool stopped = false;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!finished.wait_for(lock, wait.every, [&] { return done; })) {
+        if (stopped) continue;
+        lock.unlock();
+        const bool goOn = wait.goOn(progress.rows.load());
+        lock.lock();
+        if (!goOn) {
+            stopped = true;
+            stop();
+        }
+    }
+    lock.unlock();
+    reader.join();
+    if (stopped) {
+        close();
+        return false;
+    }
+    if (failure) {
+        close();
+        std::rethrow_exception(failure);
+    }
+    return true;
+}
+
+void OdbcQuery::read(ReadProgress& progress) {
     OdbcConnection::Native& native = connection_.native();
     const Watched watch{connection_, *native.watch};
-    std::vector<std::int64_t> values;
-    OdbcHandle statement = prepared(values);
-    std::vector<SQLLEN> valueLengths(values.size(), 0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        odbcCheck(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT,
-                                   SQL_BIGINT, 0, 0, &values[i], sizeof(SQLBIGINT), &valueLengths[i]),
-                  statement, "to bind a parameter");
-    }
-    execute(watch, statement);
-
-    std::vector<FetchColumn> columns = describeColumns(statement);
-    std::vector<SpoolKind> kinds;
-    for (const auto& column : columns) {
-        kinds.push_back(column.kind == ColumnKind::Integer ? SpoolKind::Integer : SpoolKind::Bytes);
-    }
+    std::vector<FetchColumn> columns;
     std::unique_ptr<ResultSpool> spool;
+    OdbcHandle statement;
     for (;;) {
-        spool = std::make_unique<ResultSpool>(kinds, memoryBound_);
-        const int tooLong = columns.empty() ? -1 : fetchRows(watch, statement, columns, *spool);
-        if (tooLong < 0) break;
-        // A value longer than its column's declared size (SQLite does not hold texts to it):
-        // that column is read in pieces from now on, and the statement runs again, so that
-        // the rows kept all come from one run of it.
-        columns[static_cast<std::size_t>(tooLong)].isLong = true;
-        odbcCheck(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "to close the cursor");
+        std::vector<std::int64_t> values;
+        statement = prepared(values);
+        std::vector<SQLLEN> valueLengths(values.size(), 0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            odbcCheck(
+                SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT,
+                                 SQL_BIGINT, 0, 0, &values[i], sizeof(SQLBIGINT), &valueLengths[i]),
+                statement, "to bind a parameter");
+        }
         execute(watch, statement);
+        // A run again keeps the buffers the last one found too small, widened.
+        if (columns.empty()) columns = describeColumns(statement);
+        std::vector<SpoolKind> kinds;
+        for (const auto& column : columns) {
+            kinds.push_back(column.kind == ColumnKind::Integer ? SpoolKind::Integer : SpoolKind::Bytes);
+        }
+        spool = std::make_unique<ResultSpool>(kinds, memoryBound_);
+        const std::optional<Overflow> overflow =
+            columns.empty() ? std::nullopt
+                            : fetchRows(watch, statement, columns, *spool, progress.rows, progress.stopRequested);
+        if (!overflow) break;
+        // A value longer than its column's buffer (a TEXT value past the usual, or one longer
+        // than its declared size, which SQLite does not hold texts to): the buffer grows to
+        // fit it, or the column is read in pieces from now on, and the statement runs again,
+        // so that the rows kept all come from one run of it. It runs on a statement of its
+        // own: the SQLite driver, run again on the same one, goes on from the row it had
+        // reached instead of from the first, and the rows before it would be lost.
+        FetchColumn& column = columns[overflow->column];
+        const SQLLEN terminator = column.cType == SQL_C_CHAR ? 1 : 0;
+        const SQLLEN needed = overflow->needed + terminator;
+        if (overflow->needed > 0 && needed <= kWidestBound)
+            column.width =
+                std::max(static_cast<SQLLEN>(std::bit_ceil(static_cast<std::uint64_t>(needed))), column.width + 1);
+        else
+            column.isLong = true;
+        statement.reset();
     }
     spool->finish();
     // The statement is done with: the rows are all in the spool.

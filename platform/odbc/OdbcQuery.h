@@ -1,7 +1,8 @@
 #pragma once
 // A query on the BioStar connection that behaves like a static cursor: open() runs the
 // statement and fetches the whole result before the first row is handed out, so rowCount()
-// is known at once; rows are then read forward, columns by name or index as text or as
+// is known at once (open(wait) does that on a thread of its own, so that the caller's thread
+// can keep a window alive meanwhile); rows are then read forward, columns by name or index as text or as
 // integer, whatever type the driver reports for them.
 //
 // Usage:
@@ -23,7 +24,9 @@
 // without a name (see ResultSpool.h), so memory does not grow with the result.
 #include "platform/odbc/ResultSpool.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +59,18 @@ public:
     // open query is closed first. The statement is done with when open() returns: the rows
     // stay readable after the connection closes.
     void open();
+    // What open(wait) does while the statement runs and its rows are fetched on a thread of
+    // its own: goOn is called on the calling thread about every `every` with the rows
+    // fetched so far (0 while the statement itself runs), and says whether to go on.
+    struct Wait {
+        std::chrono::milliseconds every;
+        std::function<bool(std::int64_t rowsRead)> goOn;
+    };
+    // open() that keeps the calling thread free for the caller's own work (a window's
+    // events). Returns false, the query closed, when goOn said no: the driver's call in
+    // progress is then cut short (see PeerCallWatch.h) and nothing of the result is kept.
+    // goOn is not called again once it has said no, nor after the read has ended.
+    bool open(const Wait& wait);
     // Has the driver prepare the statement and describe its result without running it: a
     // table or column the database lacks fails here with the driver's text (OdbcError), and
     // nothing is read. The query stays closed.
@@ -96,7 +111,12 @@ private:
         std::string name;
         ColumnKind kind;
     };
+    struct ReadProgress;
+
     OdbcHandle prepared(std::vector<std::int64_t>& values);
+    // Runs the statement and fetches every row into the spool (open's work, on whichever
+    // thread does it).
+    void read(ReadProgress& progress);
     int requireColumn(std::string_view name) const;
     const SpoolCell& cell(int column) const;
 

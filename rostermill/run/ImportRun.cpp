@@ -1,6 +1,7 @@
 #include "rostermill/run/ImportRun.h"
 
 #include "common/BioStarAnswerTimeout.h"
+#include "common/BioStarRead.h"
 #include "common/OpenErrorText.h"
 #include "common/RunHistory.h"
 #include "platform/LocalTime.h"
@@ -197,7 +198,7 @@ common::RunOutcome ImportRun::importOnce() {
     if (auto early = openConnections()) return *early;
     platform::stopPoint("import-databases-open");
     host_.awaitingBioStarAnswer();
-    openUserQuery(*column);
+    if (auto stopped = openUserQuery(*column)) return *stopped;
     try {
         prepareStatements();
     } catch (const platform::FirebirdError& e) {
@@ -296,14 +297,17 @@ bool ImportRun::lockDatabase(const AttendanceLocation& location) {
     return false;
 }
 
-void ImportRun::openUserQuery(const common::EmployeeColumn& column) {
+std::optional<common::RunOutcome> ImportRun::openUserQuery(const common::EmployeeColumn& column) {
     userQuery_.close();
     userQuery_.clearSql();
     for (const auto& line : bioStarUserQueryLines(column, state_.chosenDepartments, state_.chosenCount)) {
         userQuery_.addLine(line);
     }
-    userQuery_.open();
+    if (auto stopped = common::readFromBioStar(userQuery_, host_, state_.cancelRequested, "Cancel Import ?", "users")) {
+        return stopped;
+    }
     userQuery_.first();
+    return std::nullopt;
 }
 
 std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeColumn& column) {
@@ -314,7 +318,7 @@ std::optional<common::RunOutcome> ImportRun::importRows(const common::EmployeeCo
 
     const UserRows rows(userQuery_, column);
     while (!userQuery_.eof()) {
-        host_.processEvents();
+        host_.processEventsWhenDue();
         // Each row's inserts are committed one by one: ending between rows loses nothing
         // half-done.
         if (platform::terminationRequested()) return common::RunOutcome::Interrupted;

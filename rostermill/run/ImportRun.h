@@ -153,7 +153,7 @@ private:
     ImportSettings readSettings();
     std::optional<common::RunOutcome> openConnections();
     bool lockDatabase(const AttendanceLocation& location);
-    void openUserQuery(const common::EmployeeColumn& column);
+    std::optional<common::RunOutcome> openUserQuery(const common::EmployeeColumn& column);
     // The rows; an early end (cancel, termination request) as its outcome.
     std::optional<common::RunOutcome> importRows(const common::EmployeeColumn& column);
     void finish();

@@ -412,6 +412,16 @@ void MainWindow::restoreCursor() {
 
 void MainWindow::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void MainWindow::processEventsWhenDue() {
+    if (eventPumpPacing_.due()) processEvents();
+}
+
+// In place of the last run's figures while BioStar answers.
+void MainWindow::showBioStarReading(const std::string& text) {
+    recordsLabel->setText(ui::displayText(text));
+    progressBar->setValue(progressBar->minimum());
+}
+
 void MainWindow::beep() { QApplication::beep(); }
 
 void MainWindow::sleepMilliseconds(int milliseconds) {

@@ -8,6 +8,7 @@
 // and "&Cancel" only asks the run to stop (it asks "Cancel Import ?" at its next row); the
 // program stays open. Between runs "&Cancel" / "&Close" ends the program.
 #include <QMainWindow>
+#include "common/EventPumpPacing.h"
 
 #include <memory>
 #include <string>
@@ -80,6 +81,8 @@ public:
     void showCloseButton() override;
     void restoreCursor() override;
     void processEvents() override;
+    void processEventsWhenDue() override;
+    void showBioStarReading(const std::string& text) override;
     void beep() override;
     void sleepMilliseconds(int milliseconds) override;
     void showInformation(const std::string& text) override;
@@ -117,7 +120,8 @@ private:
     bool closeAfterRun_ = false;  // an AUTO run ended: close once it has returned
     bool busyCursor_ = false;
     int memoLineCount_ = 0;
-    int connectionDialogsOpen_ = 0;  // "Database" or "Departments" dialog on screen
+    int connectionDialogsOpen_ = 0;            // "Database" or "Departments" dialog on screen
+    common::EventPumpPacing eventPumpPacing_;  // the run's pumps at its rows
 };
 
 }  // namespace rostermill

@@ -559,6 +559,42 @@ TEST_F(ExportRunTest, CancelAnsweredNoGoesOnWithTheSameRow) {
     EXPECT_EQ(storedLastId(), 1002);
 }
 
+// BioStar working on the statement for minutes: the run shows it is reading and pumps
+// events meanwhile; a cancel answered No lets the read go on, one answered Yes ends the run
+// at once, as a cancel at a row does: nothing written, "Last ID" as it was.
+TEST_F(ExportRunTest, ACancelWhileBioStarWorksOnTheStatementIsAskedAtOnceAndEndsTheRunUndone) {
+    using Clock = std::chrono::steady_clock;
+    writeFile(iniPath(), "[Readers]\r\n542=OUT\r\n[Data File]\r\nLast ID=1000\r\n");
+    writeFile(clockPath(), "earlier line\r\n");
+    db.addEvent({.logIdn = 1001, .dateTime = kNoon2010, .readerIdn = 542, .userId = 7});
+    db.makeEventLogSlow();
+    std::vector<Clock::time_point> cancels;
+    Clock::time_point yesAt{};
+    host.answers = {false, true};
+    host.onReadingPump = [&](int pump) {
+        // A cancel every tenth pump, until one is answered Yes.
+        if (pump % 10 != 0 || host.questions.size() >= 2) return;
+        state.cancelRequested = true;
+        cancels.push_back(Clock::now());
+        if (cancels.size() == 2) yesAt = cancels.back();
+    };
+    EXPECT_EQ(runExport(), common::RunOutcome::Cancelled);
+    const Clock::time_point returned = Clock::now();
+    EXPECT_EQ(host.questions, (std::vector<std::string>{"Cancel Export ?", "Cancel Export ?"}));
+    EXPECT_GE(host.readingPumps, 20);
+    EXPECT_EQ(host.pumps, 0) << "no row was read";
+    ASSERT_FALSE(host.readings.empty());
+    EXPECT_EQ(host.readings.front(), "Reading events ...");
+    // The statement alone takes minutes: the read was cut short, not waited for.
+    EXPECT_LT(returned - yesAt, std::chrono::seconds(2));
+    EXPECT_EQ(readFile(clockPath()), "earlier line\r\n");
+    EXPECT_FALSE(fileExists(dir.file("Error.txt")));
+    EXPECT_EQ(storedLastId(), 1000);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(host.informations.empty());
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST_F(ExportRunTest, AClockFileThatCannotBeWrittenIsRefusedBeforeTheQuery) {
     const std::string path = dir.file("no such folder/Clocks.dat");
     writeFile(iniPath(),

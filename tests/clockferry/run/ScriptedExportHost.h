@@ -1,6 +1,9 @@
 #pragma once
 // An export host for tests: records everything the run shows, answers questions from a
-// script, and runs a hook at each event pump (where a window would handle clicks).
+// script, and runs a hook at each event pump (where a window would handle clicks): onPump at
+// the rows' pumps, onReadingPump at those made while BioStar's answer is awaited (each comes
+// right after the reading text it shows), so that a test of the rows is not thrown off by
+// however long BioStar takes to answer.
 #include "clockferry/run/ExportHost.h"
 #include "tests/support/RecordedBoxes.h"
 
@@ -23,6 +26,9 @@ public:
     int windowCloses = 0;
     std::vector<std::int64_t> countdowns;
     std::function<void(int pump)> onPump;
+    std::vector<std::string> readings;  // every reading text, in order
+    int readingPumps = 0;
+    std::function<void(int pump)> onReadingPump;
 
     void showError(const std::string& text) override { errors.push_back(text); }
     void setRecordsLabel(const std::string& text) override { labels.push_back(text); }
@@ -33,7 +39,17 @@ public:
         convertStates.push_back(enabled);
     }
     void showCloseButton() override { closeButtonShown = true; }
+    void showBioStarReading(const std::string& text) override {
+        readings.push_back(text);
+        readingShown_ = true;
+    }
     void processEvents() override {
+        if (readingShown_) {
+            readingShown_ = false;
+            ++readingPumps;
+            if (onReadingPump) onReadingPump(readingPumps);
+            return;
+        }
         ++pumps;
         if (onPump) onPump(pumps);
     }
@@ -42,6 +58,9 @@ public:
     void runReaderSetup() override { ++readerSetups; }
     void closeMainWindow() override { ++windowCloses; }
     void startCountdown(std::int64_t seconds) override { countdowns.push_back(seconds); }
+
+private:
+    bool readingShown_ = false;
 };
 
 }  // namespace testing_support

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -361,6 +362,40 @@ TEST_P(MainWindowCancel, CancelDuringARunAsksAtTheNextRowAndTheProgramStaysOpen)
 
 INSTANTIATE_TEST_SUITE_P(Answers, MainWindowCancel, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
+
+// BioStar works on the statement for minutes: the window says it is reading instead of
+// showing the last run's figures, and Cancel is asked about within a second of the click.
+TEST_F(MainWindowTest, WhileBioStarWorksOnTheStatementTheWindowShowsItIsReadingAndAnswersCancel) {
+    using Clock = std::chrono::steady_clock;
+    auto& form = open({});
+    form.convertClicked();  // a first run leaves its figures
+    ASSERT_EQ(form.recordsLabel->text(), "Records to process = 2");
+    boxes.clearShown();
+    biostar.makeEventLogSlow();
+    QString labelDuringRead;
+    int barDuringRead = -1;
+    Clock::time_point clicked{}, asked{};
+    boxes.answerNext(true);
+    boxes.setOnShow([&](const testing_support::ShownBox&) { asked = Clock::now(); });
+    QTimer::singleShot(500, &form, [&] {
+        labelDuringRead = form.recordsLabel->text();
+        barDuringRead = form.progressBar->value();
+        clicked = Clock::now();
+        form.cancelButton->click();
+    });
+    form.convertClicked();
+    const Clock::time_point returned = Clock::now();
+    EXPECT_EQ(labelDuringRead, "Reading events ...");
+    EXPECT_EQ(barDuringRead, form.progressBar->minimum());
+    EXPECT_EQ(boxes.texts(testing_support::BoxKind::Question), (std::vector<std::string>{"Cancel Export ?"}));
+    EXPECT_LT(asked - clicked, std::chrono::seconds(1));
+    EXPECT_LT(returned - asked, std::chrono::seconds(2)) << "the statement was cut short";
+    EXPECT_EQ(form.lastOutcome(), common::RunOutcome::Cancelled);
+    EXPECT_EQ(lastId(), 1002) << "as the first run left it";
+    EXPECT_EQ(clockFile(), std::string(kFirstLine) + kSecondLine);
+    EXPECT_TRUE(form.convertButton->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+}
 
 TEST_F(MainWindowTest, EventCodesWithAConnectionThatDoesNotOpenShowsTheError) {
     auto& form = open({});

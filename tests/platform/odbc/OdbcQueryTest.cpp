@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -148,6 +150,66 @@ TEST_P(OdbcQueryOn, LongTextsComeBackWholeAndExact) {
     }
     EXPECT_EQ(texts, (std::vector<std::optional<std::string>>{"first ", std::nullopt, "", large}));
     EXPECT_EQ(after, (std::vector<std::int64_t>{10, 20, 30, 40})) << "columns after a long one";
+}
+
+// TEXT columns are bound with a small buffer and fetched in blocks like bounded ones: a value
+// that does not fit, wherever it stands in a block, widens the buffer or is read in pieces,
+// and comes back whole, its 8-bit bytes and its blanks at either end kept; so does one longer
+// than its VARCHAR(n), which SQLite keeps, and no row before it goes missing. The read that
+// keeps a window alive gives the same rows.
+TEST_P(OdbcQueryOn, TextsLongerThanTheirBufferArriveWholeAmongShortOnes) {
+    const char* type = GetParam().mariaDb                             ? "MEDIUMTEXT"
+                       : GetParam().columns == TextColumns::Unbounded ? "TEXT"
+                                                                      : "VARCHAR(20)";
+    db->execute(std::string("CREATE TABLE NOTES (nId INTEGER, sText ") + type + ", nAfter INTEGER)");
+    const auto valueOf = [](std::size_t length, int seed) {
+        std::string value = " \xE9";
+        while (value.size() + 2 < length) value += static_cast<char>(seed % 2 ? 'a' + value.size() % 26 : '\xA0');
+        return value + "\xFF ";
+    };
+    // Lengths around the first buffer (256 bytes), one that widens it far, one past the widest.
+    const std::size_t longLengths[] = {255, 256, 257, 1000, 70000};
+    std::vector<std::string> expected;
+    std::string values;
+    for (int id = 1; id <= 3000; ++id) {
+        const std::size_t slot = static_cast<std::size_t>(id) / 577;
+        const bool isLong = id % 577 == 0 && slot <= std::size(longLengths);
+        const std::string value = isLong ? valueOf(longLengths[slot - 1], id) : "n" + std::to_string(id) + " ";
+        expected.push_back(value);
+        std::string quoted;
+        for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        values +=
+            (values.empty() ? "(" : ",(") + std::to_string(id) + ",'" + quoted + "'," + std::to_string(id * 10) + ")";
+        if (id % 500 == 0 || id == 3000) {
+            db->execute("INSERT INTO NOTES VALUES " + values);
+            values.clear();
+        }
+    }
+    connection.open();
+    for (const bool keepingAlive : {false, true}) {
+        SCOPED_TRACE(keepingAlive ? "open(wait)" : "open()");
+        OdbcQuery query(connection);
+        query.addLine("SELECT nId, sText, nAfter FROM NOTES ORDER BY nId");
+        std::vector<std::int64_t> progress;
+        if (keepingAlive) {
+            EXPECT_TRUE(query.open({std::chrono::milliseconds(1), [&](std::int64_t rows) {
+                                        progress.push_back(rows);
+                                        return true;
+                                    }}));
+            // A run again for a wider buffer counts from 0 again.
+            EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [&](std::int64_t rows) {
+                return rows >= 0 && rows <= static_cast<std::int64_t>(expected.size());
+            }));
+        } else {
+            query.open();
+        }
+        ASSERT_EQ(query.rowCount(), expected.size());
+        std::size_t row = 0;
+        for (query.first(); !query.eof(); query.next(), ++row) {
+            ASSERT_EQ(query.text("sText"), expected[row]) << "row " << row;
+            ASSERT_EQ(query.integer("nAfter"), static_cast<std::int64_t>((row + 1) * 10));
+        }
+    }
 }
 
 TEST_P(OdbcQueryOn, ResultsPastTheMemoryBoundComeBackFromANamelessFileInTmpdir) {
@@ -367,6 +429,52 @@ TEST_F(OdbcQueryTest, AStringThatAllowsCreatingIsRespected) {
     creating.open();
     creating.close();
     EXPECT_TRUE(testing_support::fileExists(path));
+}
+
+}  // namespace
+
+namespace {
+
+// A statement that SQLite works on for minutes before its first row.
+constexpr const char* kSlowStatement =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT count(*) FROM c";
+
+TEST_F(OdbcQueryTest, AReadStoppedWhileTheStatementRunsEndsWithinASecondAndKeepsNothing) {
+    using Clock = std::chrono::steady_clock;
+    connection.open();
+    OdbcQuery query(connection);
+    query.addLine(kSlowStatement);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point stopped{};
+    int calls = 0;
+    const bool opened = query.open({std::chrono::milliseconds(25), [&](std::int64_t rows) {
+                                        EXPECT_EQ(rows, 0) << "no row while the statement runs";
+                                        ++calls;
+                                        if (Clock::now() - start < std::chrono::milliseconds(300)) return true;
+                                        stopped = Clock::now();
+                                        return false;
+                                    }});
+    const Clock::time_point returned = Clock::now();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(query.isOpen());
+    EXPECT_EQ(query.rowCount(), 0u);
+    EXPECT_GT(calls, 1) << "the caller's thread was free while the statement ran";
+    EXPECT_LT(returned - stopped, std::chrono::seconds(1));
+    // The connection serves the next statement.
+    query.clearSql();
+    query.addLine("SELECT count(*) FROM TB_EVENT_LOG");
+    EXPECT_TRUE(query.open({std::chrono::milliseconds(25), [](std::int64_t) { return true; }}));
+    EXPECT_EQ(query.integer(0), 0);
+}
+
+TEST_F(OdbcQueryTest, AFailureOfAReadThatKeepsTheCallerFreeReachesTheCaller) {
+    const OdbcQuery::Wait wait{std::chrono::milliseconds(25), [](std::int64_t) { return true; }};
+    OdbcQuery query(connection);
+    query.addLine("SELECT * FROM NO_SUCH_TABLE");
+    EXPECT_THROW(query.open(wait), std::logic_error) << "the connection is closed";
+    connection.open();
+    EXPECT_THROW(query.open(wait), OdbcError);
+    EXPECT_FALSE(query.isOpen());
 }
 
 }  // namespace

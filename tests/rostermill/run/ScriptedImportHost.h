@@ -25,6 +25,11 @@ public:
     int windowCloses = 0;
     std::vector<std::string> order;  // the closing steps in the order they came
     std::function<void(int pump)> onPump;
+    // The pumps made while BioStar's answer is awaited, each right after the reading text it
+    // shows: apart from the rows' pumps, so that those do not depend on BioStar's speed.
+    std::vector<std::string> readings;
+    int readingPumps = 0;
+    std::function<void(int pump)> onReadingPump;
 
     void showError(const std::string& text) override { errors.push_back(text); }
     void setRecordsLabel(const std::string& text) override { labels.push_back(text); }
@@ -37,7 +42,17 @@ public:
     void setStartEnabled(bool enabled) override { mergeStates.push_back(enabled); }
     void showCloseButton() override { closeButtonShown = true; }
     void restoreCursor() override { ++cursorRestores; }
+    void showBioStarReading(const std::string& text) override {
+        readings.push_back(text);
+        readingShown_ = true;
+    }
     void processEvents() override {
+        if (readingShown_) {
+            readingShown_ = false;
+            ++readingPumps;
+            if (onReadingPump) onReadingPump(readingPumps);
+            return;
+        }
         ++pumps;
         order.push_back("pump");
         if (onPump) onPump(pumps);
@@ -59,6 +74,9 @@ public:
         ++windowCloses;
         order.push_back("close");
     }
+
+private:
+    bool readingShown_ = false;
 };
 
 }  // namespace testing_support

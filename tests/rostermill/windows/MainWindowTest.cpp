@@ -206,14 +206,21 @@ struct ControlsDuringRun {
 
 class MainWindowCancel : public MainWindowFixture, public ::testing::WithParamInterface<bool> {
 protected:
-    // Presses Cancel at the run's first event pump and notes the controls at that moment.
+    // Presses Cancel at the run's first event pump among its rows (BioStar's answer may take
+    // pumps of its own on a busy machine) and notes the controls at that moment.
     ControlsDuringRun pressCancelDuringRun(rostermill::MainWindow& w) {
         ControlsDuringRun seen;
-        QTimer::singleShot(0, &w, [&] {
+        QTimer atTheRows;
+        atTheRows.setInterval(0);
+        QObject::connect(&atTheRows, &QTimer::timeout, &w, [&] {
+            const QString label = w.recordsLabel->text();
+            if (!label.startsWith("Records to process = ") || label.endsWith("?")) return;
+            atTheRows.stop();
             seen = {w.mergeButton->isEnabled(), w.databaseSetupAction->isEnabled(), w.departmentsAction->isEnabled(),
                     w.employeeNumberFieldAction->isEnabled(), w.isVisible()};
             w.cancelButton->click();
         });
+        atTheRows.start();
         w.mergeButton->click();
         return seen;
     }
