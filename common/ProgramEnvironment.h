@@ -12,10 +12,10 @@ namespace common {
 
 struct ProgramEnvironment {
     std::string programFolder;           // with its trailing separator
-    std::string settingsFolder;          // with its separator; empty: the program folder
     std::string settingsPath;            // the program's INI file
     std::string registryRoot;            // the folder standing for HKEY_LOCAL_MACHINE
     std::vector<std::string> arguments;  // the command line after the program name
+    std::string settingsFolder;          // with its separator; empty: the program folder
 
     RunMode runMode() const { return runModeOf(arguments); }
     // Where settings and state are kept (the connection file, the clock file's and the
