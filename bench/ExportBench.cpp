@@ -9,6 +9,7 @@
 // With --keep, the files stay in DIR, and BioStar databases already there are used again.
 // --repeat runs each contender N times, interleaved, and shows the fastest run of each;
 // --scale divides every event count by N, for a quick look.
+#include "bench/MeasuredChild.h"
 #include "clockferry/run/EventQuery.h"
 #include "clockferry/run/ExportRun.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -31,6 +32,10 @@
 #include <vector>
 
 namespace {
+
+using bench::ChildFigures;
+using bench::countLines;
+using bench::runMeasured;
 
 using Clock = std::chrono::steady_clock;
 
@@ -120,49 +125,6 @@ int exportChild(const std::string& dir, const std::string& database) {
 
 // ---- the parent ------------------------------------------------------------------------
 
-struct ChildFigures {
-    bool ok = false;
-    double wallSeconds = 0;  // measured by the parent, process start to exit
-    long peakKilobytes = 0;  // the child's peak resident size
-};
-
-ChildFigures runChild(const std::vector<std::string>& arguments, const std::string& standardInput = {}) {
-    ChildFigures figures;
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!standardInput.empty()) {
-            const int fd = open(standardInput.c_str(), O_RDONLY);
-            if (fd < 0) _exit(126);
-            dup2(fd, 0);
-            close(fd);
-        }
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return figures;
-    figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    figures.peakKilobytes = usage.ru_maxrss;
-    figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return figures;
-}
-
-long long countLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    long long lines = 0;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        lines += std::count(buffer.data(), buffer.data() + in.gcount(), '\n');
-    }
-    return lines;
-}
-
 struct Result {
     const Scenario* scenario = nullptr;
     std::size_t events = 0;
@@ -198,8 +160,8 @@ bool measure(const Scenario& scenario, std::size_t events, const std::string& di
     result.events = events;
     for (int round = 0; round < repeat; ++round) {
         std::remove((dir + "Clocks.dat").c_str());
-        const ChildFigures shell = runChild({"sqlite3", "-batch", database}, dir + "shell.sql");
-        const ChildFigures exported = runChild({self, "--child", dir, database});
+        const ChildFigures shell = runMeasured({"sqlite3", "-batch", database}, {}, dir + "shell.sql");
+        const ChildFigures exported = runMeasured({self, "--child", dir, database});
         if (!shell.ok || !exported.ok) {
             std::fprintf(stderr, "a run failed (shell %d, export %d)\n", shell.ok, exported.ok);
             return false;

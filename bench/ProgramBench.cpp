@@ -11,6 +11,7 @@
 // Three BioStars of 1,000 users: 1,000,000 events with VARCHAR(n) text columns, 200,000 with
 // TEXT columns, 3,000,000 with VARCHAR(n). --scale divides every event count by N, for a
 // quick look; --keep keeps the SQLite files in DIR and uses them again.
+#include "bench/MeasuredChild.h"
 #include "clockferry/run/EventQuery.h"
 #include "common/BioStarConnectionString.h"
 #include "tests/fixtures/BioStarFixture.h"
@@ -36,6 +37,10 @@
 #include <vector>
 
 namespace {
+
+using bench::ChildFigures;
+using bench::countLines;
+using bench::runMeasured;
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,59 +77,6 @@ void writeText(const std::string& path, const std::string& text) {
     out << text;
 }
 
-struct ChildFigures {
-    bool ok = false;
-    double wallSeconds = 0;
-    long peakKilobytes = 0;
-};
-
-// Runs a program to its end, its standard input and output from and to files when named, its
-// environment changed by the entries given ("NAME=value").
-ChildFigures runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                      const std::string& input, const std::string& output) {
-    ChildFigures figures;
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-        if (!input.empty()) {
-            const int fd = open(input.c_str(), O_RDONLY);
-            if (fd < 0) _exit(126);
-            dup2(fd, 0);
-            close(fd);
-        }
-        if (!output.empty()) {
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0) _exit(126);
-            dup2(fd, 1);
-            close(fd);
-        }
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return figures;
-    figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    figures.peakKilobytes = usage.ru_maxrss;
-    figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return figures;
-}
-
-long long countLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    long long lines = 0;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        lines += std::count(buffer.data(), buffer.data() + in.gcount(), '\n');
-    }
-    return lines;
-}
-
 struct Result {
     std::string backend;
     const Scenario* scenario = nullptr;
@@ -157,9 +109,9 @@ ChildFigures runProgram(const std::string& dir, const std::string& connectionStr
     std::remove((program + "Clocks.dat").c_str());
     std::remove((program + "Clockferry.INI.history").c_str());
     const ChildFigures figures =
-        runChild({program + "Clockferry", "AUTO"},
-                 {"HKLM_ROOT=" + registry, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY="}, "",
-                 dir + "program-output.txt");
+        runMeasured({program + "Clockferry", "AUTO"},
+                    {"HKLM_ROOT=" + registry, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY="}, "",
+                    dir + "program-output.txt");
     lines = countLines(program + "Clocks.dat");
     return figures;
 }
@@ -177,7 +129,7 @@ bool measureSqlite(const Scenario& scenario, std::size_t events, const std::stri
     writeText(dir + "shell.sql", ".output " + dir + "client-out.txt\n" + statementText() + ";\n");
     result.backend = "SQLite";
     result.scenario = &scenario;
-    result.client = runChild({"sqlite3", "-batch", database}, {}, dir + "shell.sql", "");
+    result.client = runMeasured({"sqlite3", "-batch", database}, {}, dir + "shell.sql", "");
     result.clientRows = countLines(dir + "client-out.txt");
     result.program = runProgram(dir, fixtures::bioStarConnectionString(database), result.programLines);
     return result.client.ok && result.program.ok;
@@ -193,10 +145,10 @@ bool measureMariaDb(const Scenario& scenario, std::size_t events, const std::str
     result.backend = "MariaDB";
     result.scenario = &scenario;
     // The password goes to the client through its environment, never its command line.
-    result.client = runChild({"mariadb", "--batch", "--raw", "--quick", "-h", fixtures::kMariaDbHost, "-P",
-                              std::to_string(fixtures::kMariaDbPort), "-u", fixtures::kMariaDbUser,
-                              "--default-character-set=latin1", db.database(), "-e", statementText()},
-                             {std::string("MYSQL_PWD=") + fixtures::kMariaDbPassword}, "", dir + "client-out.txt");
+    result.client = runMeasured({"mariadb", "--batch", "--raw", "--quick", "-h", fixtures::kMariaDbHost, "-P",
+                                 std::to_string(fixtures::kMariaDbPort), "-u", fixtures::kMariaDbUser,
+                                 "--default-character-set=latin1", db.database(), "-e", statementText()},
+                                {std::string("MYSQL_PWD=") + fixtures::kMariaDbPassword}, "", dir + "client-out.txt");
     // The client's first line names the columns.
     result.clientRows = std::max(0LL, countLines(dir + "client-out.txt") - 1);
     result.program = runProgram(dir, db.connectionString(), result.programLines);
