@@ -48,6 +48,8 @@ ChildFigures runMeasured(const std::vector<std::string>& arguments, const std::v
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return figures;
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.peakKilobytes = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    figures.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return figures;
 }

@@ -9,6 +9,8 @@ namespace bench {
 struct ChildFigures {
     bool ok = false;         // exited by itself with status 0
     double wallSeconds = 0;  // measured by the parent, process start to exit
+    double cpuSeconds = 0;   // user and system time of the child and its threads: on a busy
+                             // machine the figure that other work does not stretch
     long peakKilobytes = 0;  // the child's peak resident size
 };
 

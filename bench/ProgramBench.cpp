@@ -4,7 +4,11 @@
 // `mariadb` client (--batch --raw --quick) on a BioStar on the loopback MariaDB server
 // (scripts/mariadb-server; left out when it does not answer). Each program's whole time is
 // taken from its start to its exit and its peak memory from the kernel (wait4), so the
-// window program's start, its event pumps and its end all count.
+// window program's start, its event pumps and its end all count. A third column runs the
+// statement through the same ODBC driver with unixODBC's own client (isql -b), which fetches
+// row by row: what the driver costs before any program of ours runs. CPU seconds (user and
+// system, all threads) are printed beside the whole times: on a busy machine they are the
+// figures that other work does not stretch.
 //
 //   program-bench [--keep DIR] [--scale N] [--only sqlite|mariadb] [--sizes 1m,200k-text,3m]
 //
@@ -81,8 +85,23 @@ struct Result {
     std::string backend;
     const Scenario* scenario = nullptr;
     long long clientRows = 0, programLines = 0;
-    ChildFigures client, program;
+    ChildFigures client, isql, program;
 };
+
+// The statement through the same driver by unixODBC's isql, the connection named in an
+// odbc.ini of the bench's own (a password never goes on a command line), into a file.
+ChildFigures runIsql(const std::string& dir, const std::string& connectionString) {
+    std::string dsn = "[bench]\n";
+    std::stringstream pairs(connectionString);
+    for (std::string pair; std::getline(pairs, pair, ';');)
+        if (!pair.empty()) dsn += pair + "\n";
+    writeText(dir + "odbc.ini", dsn);
+    std::string oneLine = statementText();
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    writeText(dir + "isql.sql", oneLine + "\n");
+    return runMeasured({"isql", "bench", "-b", "-d,", "-3"}, {"ODBCINI=" + dir + "odbc.ini"}, dir + "isql.sql",
+                       dir + "isql-out.txt");
+}
 
 fixtures::BioStarSample sampleOf(std::size_t events) {
     fixtures::BioStarSample sample;
@@ -131,6 +150,7 @@ bool measureSqlite(const Scenario& scenario, std::size_t events, const std::stri
     result.scenario = &scenario;
     result.client = runMeasured({"sqlite3", "-batch", database}, {}, dir + "shell.sql", "");
     result.clientRows = countLines(dir + "client-out.txt");
+    result.isql = runIsql(dir, fixtures::bioStarConnectionString(database));
     result.program = runProgram(dir, fixtures::bioStarConnectionString(database), result.programLines);
     return result.client.ok && result.program.ok;
 }
@@ -151,6 +171,7 @@ bool measureMariaDb(const Scenario& scenario, std::size_t events, const std::str
                                 {std::string("MYSQL_PWD=") + fixtures::kMariaDbPassword}, "", dir + "client-out.txt");
     // The client's first line names the columns.
     result.clientRows = std::max(0LL, countLines(dir + "client-out.txt") - 1);
+    result.isql = runIsql(dir, db.connectionString());
     result.program = runProgram(dir, db.connectionString(), result.programLines);
     return result.client.ok && result.program.ok;
 }
@@ -219,16 +240,23 @@ int main(int argc, char** argv) {
     std::printf(
         "\n`Clockferry AUTO` (offscreen, whole process) against the database's own client running the same\n"
         "statement into a file (sqlite3 -batch; mariadb --batch --raw --quick). Peak: resident memory.\n\n");
-    std::printf("%-8s %-30s %9s %9s %9s %7s %9s %9s\n", "", "", "rows", "client s", "program s", "ratio", "client MB",
-                "program MB");
+    std::printf("%-8s %-30s %8s %17s %17s %17s %6s %6s %7s %7s\n", "", "", "rows", "client s (cpu)", "isql s (cpu)",
+                "program s (cpu)", "ratio", "/isql", "cl. MB", "pr. MB");
     bool goalsMet = allRan;
     for (const Result& r : results) {
         const double ratio = r.program.wallSeconds / std::max(r.client.wallSeconds, 1e-6);
+        const double overIsql = r.program.wallSeconds / std::max(r.isql.wallSeconds, 1e-6);
         const double peak = r.program.peakKilobytes / 1024.0;
         goalsMet = goalsMet && r.program.ok && ratio <= kRatioGoal && peak <= kPeakGoalMegabytes;
-        std::printf("%-8s %-30s %9lld %9.2f %9.2f %7.2f %9.1f %9.1f%s%s\n", r.backend.c_str(), r.scenario->label,
-                    r.clientRows, r.client.wallSeconds, r.program.wallSeconds, ratio, r.client.peakKilobytes / 1024.0,
-                    peak, r.program.ok && r.client.ok ? "" : "  (a run failed)",
+        const auto seconds = [](const ChildFigures& f) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%7.2f (%6.2f)", f.wallSeconds, f.cpuSeconds);
+            return std::string(text);
+        };
+        std::printf("%-8s %-30s %8lld %17s %17s %17s %6.2f %6.2f %7.1f %7.1f%s%s\n", r.backend.c_str(),
+                    r.scenario->label, r.clientRows, seconds(r.client).c_str(), seconds(r.isql).c_str(),
+                    seconds(r.program).c_str(), ratio, overIsql, r.client.peakKilobytes / 1024.0, peak,
+                    r.program.ok && r.client.ok && r.isql.ok ? "" : "  (a run failed)",
                     r.programLines == r.clientRows ? "" : "  (line count differs from the client's rows)");
     }
     std::printf("\nGoals: ratio at most %.2f, program peak at most %.0f MB at every size: %s\n", kRatioGoal,

@@ -32,7 +32,15 @@ std::optional<RunOutcome> readFromBioStar(platform::OdbcQuery& query, RunHost& h
         }
         return true;
     };
-    if (query.open({kEventPumpInterval, goOn})) return std::nullopt;
+    bool answered = false;
+    try {
+        answered = query.open({kEventPumpInterval, goOn});
+    } catch (...) {
+        host.bioStarReadingStopped();
+        throw;
+    }
+    if (answered) return std::nullopt;
+    host.bioStarReadingStopped();
     return stoppedAs ? stoppedAs : RunOutcome::Cancelled;
 }
 

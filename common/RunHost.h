@@ -23,6 +23,9 @@ public:
     // shows it in place of the last run's figures. Called right before every event pump of
     // the wait (processEvents), every common::kEventPumpInterval.
     virtual void showBioStarReading(const std::string&) {}
+    // The wait ended without the answer (a cancel, the program told to end, BioStar's error):
+    // a window puts back what it showed before the first showBioStarReading.
+    virtual void bioStarReadingStopped() {}
     // The button that starts a run ("&Convert Data", "&Merge").
     virtual void setStartEnabled(bool enabled) = 0;
     // The Cancel button becomes "&Close", with the close picture, and is enabled.

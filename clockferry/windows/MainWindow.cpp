@@ -52,10 +52,6 @@ constexpr std::int64_t kFallbackDelaySeconds = settings::kMinimumDelaySeconds;
 
 CalendarDate calendarDateOf(const QDate& date) { return {date.year(), date.month(), date.day()}; }
 
-int clampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
-}
-
 // Closes the BioStar connection when the action that opened it ends, however it ends.
 class ConnectionCloser {
 public:
@@ -163,6 +159,7 @@ void MainWindow::buildWindow() {
     recordsLabel->setAlignment(Qt::AlignCenter);
 
     progressBar = new QProgressBar(client);
+    progress_ = ui::PacedProgress(progressBar);
     progressBar->setObjectName("progressBar");
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
@@ -576,14 +573,14 @@ void MainWindow::showInformation(const std::string& text) { boxes_.information(t
 
 bool MainWindow::askYesNo(const std::string& text) { return boxes_.question(text); }
 
-void MainWindow::setRecordsLabel(const std::string& text) { recordsLabel->setText(ui::displayText(text)); }
-
-void MainWindow::setProgressMaximum(std::int64_t maximum) {
-    // A range of 0..0 is drawn as a busy bar: a run that found nothing shows an empty one.
-    progressBar->setMaximum(std::max(1, clampToInt(maximum)));
+void MainWindow::setRecordsLabel(const std::string& text) {
+    readingShown_ = false;
+    recordsLabel->setText(ui::displayText(text));
 }
 
-void MainWindow::setProgressPosition(std::int64_t position) { progressBar->setValue(clampToInt(position)); }
+void MainWindow::setProgressMaximum(std::int64_t maximum) { progress_.setMaximum(maximum); }
+
+void MainWindow::setProgressPosition(std::int64_t position) { progress_.setPosition(position); }
 
 void MainWindow::setStartEnabled(bool enabled) { convertButton->setEnabled(enabled); }
 
@@ -593,7 +590,10 @@ void MainWindow::showCloseButton() {
     cancelButton->setEnabled(true);
 }
 
-void MainWindow::processEvents() { QCoreApplication::processEvents(); }
+void MainWindow::processEvents() {
+    progress_.show();
+    QCoreApplication::processEvents();
+}
 
 void MainWindow::processEventsWhenDue() {
     if (eventPumpPacing_.due()) processEvents();
@@ -602,8 +602,15 @@ void MainWindow::processEventsWhenDue() {
 // In place of the last run's figures while BioStar answers: a run that reads for a minute
 // shows it is at work, and Convert's refusal meanwhile (one run at a time) makes sense.
 void MainWindow::showBioStarReading(const std::string& text) {
+    if (!readingShown_) labelBeforeReading_ = recordsLabel->text();
+    readingShown_ = true;
     recordsLabel->setText(ui::displayText(text));
-    progressBar->setValue(progressBar->minimum());
+    progress_.setPosition(0);
+}
+
+void MainWindow::bioStarReadingStopped() {
+    if (readingShown_) recordsLabel->setText(labelBeforeReading_);
+    readingShown_ = false;
 }
 
 void MainWindow::runReaderSetup() {

@@ -11,6 +11,7 @@
 #include "common/RunMode.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
+#include "ui/PacedProgress.h"
 
 #include <QMainWindow>
 
@@ -80,6 +81,7 @@ public:
     void processEvents() override;
     void processEventsWhenDue() override;
     void showBioStarReading(const std::string& text) override;
+    void bioStarReadingStopped() override;
     void showInformation(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
     void runReaderSetup() override;
@@ -153,6 +155,9 @@ private:
     int exitStatus_ = 0;
     std::optional<common::RunOutcome> lastOutcome_;
     common::EventPumpPacing eventPumpPacing_;  // the run's pumps at its rows
+    QString labelBeforeReading_;               // recordsLabel's text before BioStar's answer was awaited
+    bool readingShown_ = false;
+    ui::PacedProgress progress_{nullptr};  // the run's position on progressBar
 };
 
 }  // namespace clockferry

@@ -55,8 +55,6 @@ constexpr int kGaugeHeight = 31;
 constexpr int kPanelHeight = 53;
 constexpr int kButtonWidth = 152;
 
-int clampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
-
 }  // namespace
 
 // Marks a run in progress for as long as the run's handler is on the stack, whichever way
@@ -128,6 +126,7 @@ void MainWindow::buildWindow() {
     recordsLabel->setObjectName(QStringLiteral("recordsLabel"));
     recordsLabel->setAlignment(Qt::AlignCenter);
     progressBar = new QProgressBar(client);
+    progress_ = ui::PacedProgress(progressBar);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
@@ -371,14 +370,14 @@ void MainWindow::updateRunControls() {
 // reaches the screen.
 void MainWindow::showError(const std::string& text) { boxes().error(platform::maskMessagePasswords(text)); }
 
-void MainWindow::setRecordsLabel(const std::string& text) { recordsLabel->setText(ui::displayText(text)); }
-
-void MainWindow::setProgressMaximum(std::int64_t maximum) {
-    // A range of 0..0 is drawn as a busy bar: a run that found nothing shows an empty one.
-    progressBar->setMaximum(std::max(1, clampToInt(maximum)));
+void MainWindow::setRecordsLabel(const std::string& text) {
+    readingShown_ = false;
+    recordsLabel->setText(ui::displayText(text));
 }
 
-void MainWindow::setProgressPosition(std::int64_t position) { progressBar->setValue(clampToInt(position)); }
+void MainWindow::setProgressMaximum(std::int64_t maximum) { progress_.setMaximum(maximum); }
+
+void MainWindow::setProgressPosition(std::int64_t position) { progress_.setPosition(position); }
 
 void MainWindow::addMemoLine(const std::string& line) {
     // An empty first line must stay a line of its own, which appending to an empty
@@ -410,7 +409,10 @@ void MainWindow::restoreCursor() {
     }
 }
 
-void MainWindow::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void MainWindow::processEvents() {
+    progress_.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void MainWindow::processEventsWhenDue() {
     if (eventPumpPacing_.due()) processEvents();
@@ -418,8 +420,15 @@ void MainWindow::processEventsWhenDue() {
 
 // In place of the last run's figures while BioStar answers.
 void MainWindow::showBioStarReading(const std::string& text) {
+    if (!readingShown_) labelBeforeReading_ = recordsLabel->text();
+    readingShown_ = true;
     recordsLabel->setText(ui::displayText(text));
-    progressBar->setValue(progressBar->minimum());
+    progress_.setPosition(0);
+}
+
+void MainWindow::bioStarReadingStopped() {
+    if (readingShown_) recordsLabel->setText(labelBeforeReading_);
+    readingShown_ = false;
 }
 
 void MainWindow::beep() { QApplication::beep(); }

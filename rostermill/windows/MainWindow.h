@@ -9,6 +9,7 @@
 // program stays open. Between runs "&Cancel" / "&Close" ends the program.
 #include <QMainWindow>
 #include "common/EventPumpPacing.h"
+#include "ui/PacedProgress.h"
 
 #include <memory>
 #include <string>
@@ -83,6 +84,7 @@ public:
     void processEvents() override;
     void processEventsWhenDue() override;
     void showBioStarReading(const std::string& text) override;
+    void bioStarReadingStopped() override;
     void beep() override;
     void sleepMilliseconds(int milliseconds) override;
     void showInformation(const std::string& text) override;
@@ -122,6 +124,9 @@ private:
     int memoLineCount_ = 0;
     int connectionDialogsOpen_ = 0;            // "Database" or "Departments" dialog on screen
     common::EventPumpPacing eventPumpPacing_;  // the run's pumps at its rows
+    QString labelBeforeReading_;               // recordsLabel's text before BioStar's answer was awaited
+    bool readingShown_ = false;
+    ui::PacedProgress progress_{nullptr};  // the run's position on progressBar
 };
 
 }  // namespace rostermill

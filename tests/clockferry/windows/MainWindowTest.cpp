@@ -393,6 +393,7 @@ TEST_F(MainWindowTest, WhileBioStarWorksOnTheStatementTheWindowShowsItIsReadingA
     EXPECT_EQ(form.lastOutcome(), common::RunOutcome::Cancelled);
     EXPECT_EQ(lastId(), 1002) << "as the first run left it";
     EXPECT_EQ(clockFile(), std::string(kFirstLine) + kSecondLine);
+    EXPECT_EQ(form.recordsLabel->text(), "Records to process = 2") << "the read said nothing when it was cut short";
     EXPECT_TRUE(form.convertButton->isEnabled());
     EXPECT_TRUE(form.isVisible());
 }
