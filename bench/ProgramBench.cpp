@@ -18,6 +18,7 @@
 #include "bench/MeasuredChild.h"
 #include "clockferry/run/EventQuery.h"
 #include "common/BioStarConnectionString.h"
+#include "platform/odbc/ConnectionString.h"
 #include "tests/fixtures/BioStarFixture.h"
 #include "tests/fixtures/BioStarSample.h"
 #include "tests/fixtures/MariaDbBioStar.h"
@@ -92,9 +93,9 @@ struct Result {
 // odbc.ini of the bench's own (a password never goes on a command line), into a file.
 ChildFigures runIsql(const std::string& dir, const std::string& connectionString) {
     std::string dsn = "[bench]\n";
-    std::stringstream pairs(connectionString);
-    for (std::string pair; std::getline(pairs, pair, ';');)
-        if (!pair.empty()) dsn += pair + "\n";
+    // An odbc.ini value is taken as it stands: no braces around it.
+    for (const auto& pair : platform::splitConnectionString(connectionString))
+        dsn += pair.key + "=" + pair.value + "\n";
     writeText(dir + "odbc.ini", dsn);
     std::string oneLine = statementText();
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
