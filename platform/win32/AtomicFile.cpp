@@ -82,13 +82,14 @@ bool writeAll(HANDLE handle, std::string_view content) {
     return true;
 }
 
-// Another program that has the old file open without sharing its deletion (a virus scanner,
-// an editor reading it) holds the rename off for a moment: it is tried again a few times.
+// Windows keeps an open file's name until its last handle closes, so another program that
+// has the old file open (another of these programs reading the settings, a virus scanner,
+// an editor) holds the rename off for a moment: it is tried again for up to two seconds.
 bool replaceWithRetries(const std::wstring& from, const std::wstring& to) {
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         const DWORD error = GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 20) return false;
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 80) return false;
         Sleep(25);
         SetLastError(error);
     }
