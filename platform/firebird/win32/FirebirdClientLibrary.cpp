@@ -63,7 +63,8 @@ struct ClientLibrary {
 std::string reasonFor(DWORD error, const std::wstring& where) {
     // Its text names "%1", which this program does not fill in.
     if (error == ERROR_BAD_EXE_FORMAT)
-        return platform::codePageFromWide(where) + " is not a 64-bit library (the 64-bit Firebird client is needed)";
+        return platform::codePageFromWide(where) +
+               " is not a library this 64-bit program can load (the 64-bit Firebird client is needed)";
     return platform::systemErrorText(error);
 }
 
