@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -43,15 +44,47 @@ HANDLE openLockFile(const std::wstring& path, DWORD access, DWORD disposition) {
                        disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-std::string readHolder(HANDLE file) {
+// The file holds the holder's name on its first line ("Clockferry, process 1234") and, on
+// the second, when that process started, which tells it from a later process given the
+// same number.
+std::string fileText(HANDLE file) {
     char text[256];
     OVERLAPPED start{};
     DWORD read = 0;
-    std::string holder;
-    if (ReadFile(file, text, sizeof text - 1, &read, &start) && read > 0) holder.assign(text, read);
-    while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\0')) holder.pop_back();
+    return ReadFile(file, text, sizeof text, &read, &start) ? std::string(text, read) : std::string();
+}
+
+std::string readHolder(HANDLE file) {
+    const std::string text = fileText(file);
+    std::string holder = text.substr(0, text.find('\n'));
+    while (!holder.empty() && holder.back() == '\0') holder.pop_back();
     // Whoever wrote the file chose its bytes: it is shown escaped, never as it stands.
     return holder.empty() ? std::string("another process") : escapeControlCharacters(holder);
+}
+
+unsigned long long startTimeOf(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Whether the process the file names, started when it says, still runs.
+bool holderRuns(const std::string& text) {
+    const std::string marker = ", process ";
+    const std::size_t at = text.find(marker);
+    const std::size_t lineEnd = text.find('\n');
+    if (at == std::string::npos || lineEnd == std::string::npos || at > lineEnd) return false;
+    char* end = nullptr;
+    const unsigned long processId = std::strtoul(text.c_str() + at + marker.size(), &end, 10);
+    const unsigned long long started = std::strtoull(text.c_str() + lineEnd + 1, nullptr, 10);
+    if (processId == 0 || started == 0) return false;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return false;
+    DWORD exitCode = 0;
+    const bool runs =
+        GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE && startTimeOf(process) == started;
+    CloseHandle(process);
+    return runs;
 }
 
 bool truncate(HANDLE file) {
@@ -60,7 +93,8 @@ bool truncate(HANDLE file) {
 }
 
 void writeHolder(HANDLE file, const std::string& programName) {
-    const std::string text = programName + ", process " + std::to_string(GetCurrentProcessId()) + "\n";
+    const std::string text = programName + ", process " + std::to_string(GetCurrentProcessId()) + "\n" +
+                             std::to_string(startTimeOf(GetCurrentProcess())) + "\n";
     // Only a name for another process's message: a failure here changes nothing.
     if (!truncate(file)) return;
     OVERLAPPED start{};
@@ -74,19 +108,15 @@ std::string cannot(const char* what, const std::string& path, DWORD error) {
 
 }  // namespace
 
-// Windows lists no file locks, but a read of the locked byte through another handle fails
-// while someone holds it (ERROR_LOCK_VIOLATION) and reads nothing when nobody does: the lock
-// is looked at without being taken.
+// Windows lists no file locks, and a look at the lock must not take it even for a moment (a
+// run starting in that moment would be refused). The holder names itself in the file while
+// it holds the lock and takes its name away on release; a name left by a holder that was
+// killed names a process that no longer runs.
 std::optional<std::string> FileLock::currentHolder(const std::string& lockPath) {
     const HANDLE file = openLockFile(wideFromCodePage(lockPath), GENERIC_READ, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<std::string> holder;
-    char byte = 0;
-    DWORD read = 0;
-    OVERLAPPED position = lockPosition();
-    if (!isLink(file) && !ReadFile(file, &byte, 1, &read, &position) && GetLastError() == ERROR_LOCK_VIOLATION) {
-        holder = readHolder(file);
-    }
+    if (!isLink(file) && holderRuns(fileText(file))) holder = readHolder(file);
     CloseHandle(file);
     return holder;
 }

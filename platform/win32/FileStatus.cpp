@@ -177,6 +177,11 @@ std::optional<std::string> writeProblem(const std::string& requestedPath) {
     // Opened for writing and closed again: nothing is written or cut. Windows asks the file's
     // access list, its read-only attribute and whether another program holds it unshared.
     if (kind == FileKind::File) {
+        // The attribute refuses every account, an administrator's too, whom the access list
+        // would let open the file.
+        const DWORD attributes = GetFileAttributesW(wideFromCodePage(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            return systemErrorText(static_cast<unsigned long>(ERROR_ACCESS_DENIED));
         if (auto problem = openProblem(path, GENERIC_WRITE)) return problem;
     }
     // Whether a file may be made in the folder (a new one, or the one that replaces it).

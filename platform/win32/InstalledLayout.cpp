@@ -9,8 +9,11 @@ namespace platform {
 
 namespace {
 
+// The separator the folder is written with already ("C:/Clockferry" stays with slashes).
 std::string withSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
+    const bool slashes = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    folder += slashes ? '/' : '\\';
     return folder;
 }
 

@@ -2,17 +2,15 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 namespace platform {
 
 // A crash shows no dialog and asks Windows Error Reporting for nothing: the report it would
 // send or keep (a minidump) holds the process's memory, and with it the passwords. A program
 // that nobody watches (a scheduled task) must not wait for a click either.
 void keepSecretsOutOfCoreFiles() {
+    // (The C runtime these programs use, msvcrt, ends an abort() with exit code 3 and never
+    // hands it to Error Reporting.)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    // abort() would otherwise offer the fault to Error Reporting as a crash does.
-    _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
 }
 
 // Windows has no file-size limit that ends a process: a write past what the disk holds
