@@ -1,13 +1,15 @@
 # The tests built for Windows and run under Wine. Each folder builds the files named here,
-# the ones that need nothing POSIX's, and every file of its win32/ subfolder. Left out:
-# tests that fork, signal, take a pseudo-terminal, drop privileges or limit resources (most
-# of platform/, common/ settings tests that chmod, RunHistory's forked writers), and those
-# that make their BioStar or attendance database with the fixtures (SQLite's and Firebird's
-# own libraries, which the Windows build lacks): the export runs, ODBC queries, Firebird
-# and every Rostermill run test. The export as a whole is run under Wine by
+# the ones that need nothing POSIX's, and every file of its win32/ subfolder. Left out: the
+# code page's (only the windows use it, and they are not built for Windows); tests that
+# fork, signal, take a pseudo-terminal, drop privileges or limit resources (most of
+# platform/'s, whose Windows counterparts are in platform/win32/; common/'s settings tests
+# that chmod; RunHistory's forked writers; the Punchloader process test); and those that
+# make their BioStar or attendance database with the fixtures (SQLite's and Firebird's own
+# libraries, which the Windows build lacks): the export runs, the ODBC queries, the
+# Firebird tests and every Rostermill run test. The export as a whole runs under Wine in
 # tests/windows/export-under-wine instead.
 add_test_folder(platform LIBS platform
-  WINDOWS CodePageTest.cpp InstalledLayoutTest.cpp ProgramPathsTest.cpp)
+  WINDOWS IniFileTest.cpp InstalledLayoutTest.cpp ProgramPathsTest.cpp)
 if(TARGET test_platform)
   target_compile_definitions(test_platform PRIVATE HKLM_DEFAULT_ROOT_FOR_TESTS="${HKLM_DEFAULT_ROOT}")
 endif()
