@@ -199,6 +199,17 @@ bool isCommandScript(const std::string& path) {
     return _stricmp(extension.c_str(), ".bat") == 0 || _stricmp(extension.c_str(), ".cmd") == 0;
 }
 
+// Every program Windows starts begins with "MZ"; what does not is refused by CreateProcessW.
+bool startsAsAProgram(const std::string& path) {
+    const Handle file(CreateFileW(wideFromCodePage(path).c_str(), FILE_READ_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+    char start[2] = {};
+    DWORD read = 0;
+    return file.valid() && ReadFile(file.get(), start, sizeof start, &read, nullptr) && read == 2 && start[0] == 'M' &&
+           start[1] == 'Z';
+}
+
 std::optional<std::string> accessProblem(const std::string& path, DWORD access) {
     int error = 0;
     const FileKind kind = fileKind(path, &error);
@@ -212,8 +223,9 @@ std::optional<std::string> accessProblem(const std::string& path, DWORD access) 
 std::optional<std::string> readProblem(const std::string& path) { return accessProblem(path, GENERIC_READ); }
 
 std::optional<std::string> runProblem(const std::string& path) {
-    if (auto problem = accessProblem(path, FILE_EXECUTE)) return problem;
+    if (auto problem = accessProblem(path, FILE_EXECUTE | FILE_READ_DATA)) return problem;
     if (isCommandScript(path)) return std::string("a batch file (.bat, .cmd) is not started");
+    if (!startsAsAProgram(path)) return std::string("it is not a program Windows runs");
     return std::nullopt;
 }
 

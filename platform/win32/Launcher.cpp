@@ -170,6 +170,9 @@ ProgramEnd runProgram(const std::string& program, const std::vector<std::string>
     PROCESS_INFORMATION process{};
     if (const DWORD error = start(program, arguments, process); error != ERROR_SUCCESS) {
         end.cause = systemErrorText(error);
+        // Some of Windows' texts name the file as "%1", which only its own dialogs fill in.
+        if (const auto insert = end.cause.find("%1"); insert != std::string::npos)
+            end.cause.replace(insert, 2, "the file");
         return end;
     }
     CloseHandle(process.hThread);

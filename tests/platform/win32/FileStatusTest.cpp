@@ -72,6 +72,8 @@ TEST(WindowsFileStatus, WriteReadAndRunProblems) {
     EXPECT_FALSE(platform::runProblem(std::string(self, length)).has_value());
     EXPECT_TRUE(platform::runProblem(dir.file("missing.exe")).has_value());
     EXPECT_TRUE(platform::runProblem(dir.file("loader.bat")).has_value());
+    testing_support::writeFile(dir.file("text.exe"), "not a program");
+    EXPECT_TRUE(platform::runProblem(dir.file("text.exe")).has_value());
 }
 
 struct ParentCase {

@@ -112,6 +112,7 @@ TEST_P(WindowsLauncherNotStarted, SaysWhyAndRunsNothing) {
     const ProgramEnd end = platform::runProgram(program, {"& echo x > \"" + marker + "\""}, [] { return true; });
     EXPECT_EQ(end.kind, ProgramEnd::Kind::NotStarted);
     EXPECT_FALSE(end.cause.empty());
+    EXPECT_EQ(end.cause.find("%1"), std::string::npos) << end.cause;
     EXPECT_FALSE(testing_support::fileExists(marker));
     EXPECT_NO_THROW(platform::startProgram(program, {"& echo x > \"" + marker + "\""}));
     Sleep(200);
