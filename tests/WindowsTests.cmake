@@ -35,5 +35,8 @@ if(LINUX_BUILD_DIR)
   add_test(NAME ExportUnderWine
            COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/export-under-wine
                    --windows-bin ${CMAKE_BINARY_DIR}/bin --linux-bin ${LINUX_BUILD_DIR}/bin)
-  set_tests_properties(ExportUnderWine PROPERTIES TIMEOUT 600 ENVIRONMENT "TZ=UTC;WINEPREFIX=${WINE_PREFIX};WINEDEBUG=-all")
+  # A Wine folder of its own: its registry holds the machine's real keys, which the unit
+  # tests, running beside it, leave alone only by convention.
+  set_tests_properties(ExportUnderWine PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "TZ=UTC;WINEPREFIX=${WINE_PREFIX}-export;WINEDEBUG=-all")
 endif()
