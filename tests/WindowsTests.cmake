@@ -1,12 +1,13 @@
 # The tests built for Windows and run under Wine. Each folder builds the files named here,
 # the ones that need nothing POSIX's, and every file of its win32/ subfolder. Left out: the
 # code page's (only the windows use it, and they are not built for Windows); tests that
-# fork, signal, take a pseudo-terminal, drop privileges or limit resources (most of
-# platform/'s, whose Windows counterparts are in platform/win32/; common/'s settings tests
-# that chmod; RunHistory's forked writers; the Punchloader process test); and those that
-# make their BioStar or attendance database with the fixtures (SQLite's and Firebird's own
-# libraries, which the Windows build lacks): the export runs, the ODBC queries, the
-# Firebird tests and every Rostermill run test. The export as a whole runs under Wine in
+# fork, signal, take a pseudo-terminal, drop privileges, limit resources or set the
+# environment with setenv (most of platform/'s, whose Windows counterparts are in
+# platform/win32/; common/'s settings tests that chmod; RunHistory's forked writers; the
+# progress reporter's; the Punchloader process test); and those that make their BioStar or
+# attendance database with the fixtures (SQLite's and Firebird's own libraries, which the
+# Windows build lacks): the export runs, the ODBC queries, the Firebird tests and every
+# Rostermill run test. The export as a whole runs under Wine in
 # tests/windows/export-under-wine instead.
 add_test_folder(platform LIBS platform
   WINDOWS IniFileTest.cpp InstalledLayoutTest.cpp ProgramPathsTest.cpp)
@@ -18,8 +19,7 @@ add_test_folder(platform/odbc LIBS platform_odbc
 add_test_folder(platform/firebird LIBS platform_firebird)
 add_test_folder(common LIBS common
   WINDOWS BioStarAnswerTimeoutTest.cpp EmployeeNumberFieldsTest.cpp PasswordScramblerTest.cpp
-          ProgressReporterTest.cpp ProgressTextTest.cpp RunModeTest.cpp StatementValuesTest.cpp
-          StoredPasswordTextTest.cpp)
+          ProgressTextTest.cpp RunModeTest.cpp StatementValuesTest.cpp StoredPasswordTextTest.cpp)
 add_test_folder(punchloader LIBS punchloader_core platform
   WINDOWS ClockLineCheckTest.cpp LoadLogTest.cpp)
 add_test_folder(clockferry/run LIBS clockferry_run
