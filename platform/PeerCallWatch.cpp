@@ -5,6 +5,10 @@
 #include <pthread.h>
 #include <time.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -14,12 +18,25 @@ constexpr std::chrono::milliseconds kLookEvery{100};
 // Work done by the calling thread below this is the bookkeeping of a thread that waits.
 constexpr long long kWorkNanoseconds = 200'000;
 
+#ifdef _WIN32
+// Windows' threads library has no CPU clock for another thread: the kernel's count for the
+// thread's handle, kept in units of 100 ns.
+long long cpuNanosecondsOf(pthread_t thread) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetThreadTimes(pthread_gethandle(thread), &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(kernel) + ticks(user)) * 100;
+}
+#else
 long long cpuNanosecondsOf(pthread_t thread) {
     clockid_t clock{};
     timespec now{};
     if (::pthread_getcpuclockid(thread, &clock) != 0 || ::clock_gettime(clock, &now) != 0) return 0;
     return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
+#endif
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "platform/odbc/OdbcCatalog.h"
 
+#ifdef _WIN32
+// Windows' ODBC headers take their types from windows.h.
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

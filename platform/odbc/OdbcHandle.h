@@ -8,6 +8,10 @@
 //
 // A failure becomes an OdbcError whose text is the driver's diagnostic records, every one of
 // them, with any password masked.
+#ifdef _WIN32
+// Windows' ODBC headers take their types from windows.h.
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#ifdef _WIN32
+#include "platform/win32/WideText.h"
+#endif
 #include "tests/support/TempDir.h"
 
 using platform::IniFile;
@@ -24,6 +30,13 @@ using testing_support::writeFile;
 
 namespace {
 
+// The system's words for a path whose folder is not there.
+#ifdef _WIN32
+const std::string kMissingFolderReason = platform::systemErrorText(3ul);  // ERROR_PATH_NOT_FOUND
+#else
+const std::string kMissingFolderReason = "No such file or directory";
+#endif
+
 // A literal with its NUL bytes.
 template <std::size_t N>
 std::string bytes(const char (&text)[N]) {
@@ -32,7 +45,8 @@ std::string bytes(const char (&text)[N]) {
 
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -394,6 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------
 // Files on disk: atomicity, permissions, errors
 
+// Permission bits and symbolic links are POSIX's; Windows files take their folder's rights.
+#ifndef _WIN32
 TEST_F(IniFileTest, ReplacedFileKeepsItsPermissionBits) {
     writeFile(path, "[S]\r\nK=1\r\n");
     chmod(path.c_str(), 0640);
@@ -413,11 +429,13 @@ TEST_F(IniFileTest, WriteThroughSymbolicLinkKeepsTheLink) {
     EXPECT_EQ(readFile(target), "[S]\r\nK=2\r\n");
 }
 
+#endif
+
 TEST_F(IniFileTest, WriteIntoMissingFolderNamesTheFile) {
     IniFile inMissingFolder(dir.file("missing/x.INI"));
     std::string message = messageOf([&] { inMissingFolder.writeString("S", "K", "v"); });
     EXPECT_NE(message.find(dir.file("missing/x.INI")), std::string::npos) << message;
-    EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    EXPECT_NE(message.find(kMissingFolderReason), std::string::npos) << message;
     EXPECT_THROW(inMissingFolder.writeString("S", "K", "v"), IniWriteError);
 }
 
@@ -427,6 +445,8 @@ TEST_F(IniFileTest, FolderInPlaceOfFileCannotBeReadOrWritten) {
     EXPECT_THROW(ini.writeString("S", "K", "v"), IniWriteError);
 }
 
+// Another account's rights and a file-size limit need a POSIX child process.
+#ifndef _WIN32
 // The unprivileged cases run in a child process; its exit code says which check failed.
 struct ChildCase {
     std::string path;
@@ -540,6 +560,8 @@ TEST_F(IniFileTest, UnchangedWriteToReadOnlyFileSucceedsAsOnWindows) {
               0);
 }
 
+#endif
+
 // ---------------------------------------------------------------------------------------
 // AtomicFile itself
 
@@ -563,6 +585,7 @@ TEST(AtomicFile, WritesBinaryContentWhole) {
     EXPECT_EQ(back, content);
 }
 
+#ifndef _WIN32
 TEST(AtomicFile, NewFileGetsUsualPermissions) {
     TempDir dir;
     mode_t old = umask(022);
@@ -572,6 +595,8 @@ TEST(AtomicFile, NewFileGetsUsualPermissions) {
     ASSERT_EQ(stat(dir.file("new").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
+
+#endif
 
 TEST(AtomicFile, RefusesToReplaceAFolder) {
     TempDir dir;

@@ -25,6 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramPaths, FolderOfTheRunningExecutableEndsWithSeparator) {
     auto folder = platform::programFolder();
     ASSERT_FALSE(folder.empty());
+#ifdef _WIN32
+    EXPECT_EQ(folder.back(), '\\');
+#else
     EXPECT_EQ(folder.back(), '/');
+#endif
     EXPECT_EQ(platform::executablePath().rfind(folder, 0), 0u);
 }
