@@ -49,6 +49,8 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string folderWithSeparator(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
+
 std::optional<std::uint64_t> freeBytes(const std::string& path) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0 && ::statvfs(parentFolder(path).c_str(), &info) != 0) return std::nullopt;

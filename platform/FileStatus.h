@@ -61,6 +61,11 @@ std::string canonicalPath(const std::string& path);
 // file in the root.
 std::string parentFolder(const std::string& path);
 
+// The folder that holds path with its trailing separator, for a name to be put after it
+// ("/var/lib/x/" for "/var/lib/x/file"; on Windows "C:\x\" for "C:\x\file"); empty for a
+// bare name.
+std::string folderWithSeparator(const std::string& path);
+
 // The system's folder for temporary files: $TMPDIR when it names a folder by an absolute
 // path, otherwise /tmp. Without a trailing separator.
 std::string temporaryFolder();

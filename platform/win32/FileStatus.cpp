@@ -157,6 +157,8 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, separator);
 }
 
+std::string folderWithSeparator(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
+
 std::optional<std::uint64_t> freeBytes(const std::string& path) {
     ULARGE_INTEGER available{};
     if (!GetDiskFreeSpaceExW(wideFromCodePage(path).c_str(), &available, nullptr, nullptr) &&

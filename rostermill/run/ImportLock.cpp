@@ -31,8 +31,7 @@ std::string hashed(const std::string& text) {
 }  // namespace
 
 std::string importLockFolderBeside(const std::string& settingsPath) {
-    const std::string settings = platform::canonicalPath(settingsPath);
-    return settings.substr(0, settings.find_last_of('/') + 1);
+    return platform::folderWithSeparator(platform::canonicalPath(settingsPath));
 }
 
 std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location) {

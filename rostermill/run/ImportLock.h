@@ -27,7 +27,7 @@ class FirebirdDatabase;
 
 namespace rostermill {
 
-// The folder the import locks sit in: the settings file's, links resolved; ends with "/".
+// The folder the import locks sit in: the settings file's, links resolved; ends with its separator.
 std::string importLockFolderBeside(const std::string& settingsPath);
 // The lock file for the attendance database at location, beside the settings file.
 std::string importLockPathBeside(const std::string& settingsPath, const AttendanceLocation& location);

@@ -93,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, WindowsParentFolder,
                                            ParentCase{"C:\\Clockferry.INI", "C:\\"},
                                            ParentCase{"\\Clockferry.INI", "\\"}, ParentCase{"Clockferry.INI", "."}));
 
+// What a lock or journal beside a settings file is named after: a folder read at the last
+// separator of either kind (an import lock once landed in the working folder, read at "/").
+TEST(WindowsFileStatus, FolderWithSeparatorEndsAtEitherSeparator) {
+    EXPECT_EQ(platform::folderWithSeparator("C:\\Rostermill\\Rostermill.INI"), "C:\\Rostermill\\");
+    EXPECT_EQ(platform::folderWithSeparator("C:/Rostermill/Rostermill.INI"), "C:/Rostermill/");
+    EXPECT_EQ(platform::folderWithSeparator("C:\\Rostermill.INI"), "C:\\");
+    EXPECT_EQ(platform::folderWithSeparator("Rostermill.INI"), "");
+}
+
 TEST(WindowsFileStatus, CanonicalPathsAndTheTemporaryFolder) {
     TempDir dir;
     ASSERT_TRUE(CreateDirectoryA(dir.file("sub").c_str(), nullptr));
