@@ -155,6 +155,7 @@ void MainWindow::buildWindow() {
     page2->addWidget(toDate, 1);
 
     recordsLabel = new QLabel("Records to process = ?", client);
+    recordsText_ = ui::ReadingLabel(recordsLabel);
     recordsLabel->setObjectName("recordsLabel");
     recordsLabel->setAlignment(Qt::AlignCenter);
 
@@ -573,10 +574,7 @@ void MainWindow::showInformation(const std::string& text) { boxes_.information(t
 
 bool MainWindow::askYesNo(const std::string& text) { return boxes_.question(text); }
 
-void MainWindow::setRecordsLabel(const std::string& text) {
-    readingShown_ = false;
-    recordsLabel->setText(ui::displayText(text));
-}
+void MainWindow::setRecordsLabel(const std::string& text) { recordsText_.setText(text); }
 
 void MainWindow::setProgressMaximum(std::int64_t maximum) { progress_.setMaximum(maximum); }
 
@@ -602,16 +600,11 @@ void MainWindow::processEventsWhenDue() {
 // In place of the last run's figures while BioStar answers: a run that reads for a minute
 // shows it is at work, and Convert's refusal meanwhile (one run at a time) makes sense.
 void MainWindow::showBioStarReading(const std::string& text) {
-    if (!readingShown_) labelBeforeReading_ = recordsLabel->text();
-    readingShown_ = true;
-    recordsLabel->setText(ui::displayText(text));
+    recordsText_.showReading(text);
     progress_.setPosition(0);
 }
 
-void MainWindow::bioStarReadingStopped() {
-    if (readingShown_) recordsLabel->setText(labelBeforeReading_);
-    readingShown_ = false;
-}
+void MainWindow::bioStarReadingStopped() { recordsText_.readingStopped(); }
 
 void MainWindow::runReaderSetup() {
     // Without a display the error box has said it: a dialog nobody can close would hold the

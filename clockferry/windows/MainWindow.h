@@ -12,6 +12,7 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
 #include "ui/PacedProgress.h"
+#include "ui/ReadingLabel.h"
 
 #include <QMainWindow>
 
@@ -155,9 +156,8 @@ private:
     int exitStatus_ = 0;
     std::optional<common::RunOutcome> lastOutcome_;
     common::EventPumpPacing eventPumpPacing_;  // the run's pumps at its rows
-    QString labelBeforeReading_;               // recordsLabel's text before BioStar's answer was awaited
-    bool readingShown_ = false;
-    ui::PacedProgress progress_{nullptr};  // the run's position on progressBar
+    ui::ReadingLabel recordsText_{nullptr};    // what recordsLabel says, and what it said before a read
+    ui::PacedProgress progress_{nullptr};      // the run's position on progressBar
 };
 
 }  // namespace clockferry

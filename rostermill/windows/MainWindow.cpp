@@ -123,6 +123,7 @@ void MainWindow::buildWindow() {
     logMemo->setReadOnly(true);
     logMemo->setFixedHeight(kMemoHeight);
     recordsLabel = new QLabel(QStringLiteral("Records to process = ?"), client);
+    recordsText_ = ui::ReadingLabel(recordsLabel);
     recordsLabel->setObjectName(QStringLiteral("recordsLabel"));
     recordsLabel->setAlignment(Qt::AlignCenter);
     progressBar = new QProgressBar(client);
@@ -370,10 +371,7 @@ void MainWindow::updateRunControls() {
 // reaches the screen.
 void MainWindow::showError(const std::string& text) { boxes().error(platform::maskMessagePasswords(text)); }
 
-void MainWindow::setRecordsLabel(const std::string& text) {
-    readingShown_ = false;
-    recordsLabel->setText(ui::displayText(text));
-}
+void MainWindow::setRecordsLabel(const std::string& text) { recordsText_.setText(text); }
 
 void MainWindow::setProgressMaximum(std::int64_t maximum) { progress_.setMaximum(maximum); }
 
@@ -420,16 +418,11 @@ void MainWindow::processEventsWhenDue() {
 
 // In place of the last run's figures while BioStar answers.
 void MainWindow::showBioStarReading(const std::string& text) {
-    if (!readingShown_) labelBeforeReading_ = recordsLabel->text();
-    readingShown_ = true;
-    recordsLabel->setText(ui::displayText(text));
+    recordsText_.showReading(text);
     progress_.setPosition(0);
 }
 
-void MainWindow::bioStarReadingStopped() {
-    if (readingShown_) recordsLabel->setText(labelBeforeReading_);
-    readingShown_ = false;
-}
+void MainWindow::bioStarReadingStopped() { recordsText_.readingStopped(); }
 
 void MainWindow::beep() { QApplication::beep(); }
 

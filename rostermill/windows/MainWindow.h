@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include "common/EventPumpPacing.h"
 #include "ui/PacedProgress.h"
+#include "ui/ReadingLabel.h"
 
 #include <memory>
 #include <string>
@@ -124,9 +125,8 @@ private:
     int memoLineCount_ = 0;
     int connectionDialogsOpen_ = 0;            // "Database" or "Departments" dialog on screen
     common::EventPumpPacing eventPumpPacing_;  // the run's pumps at its rows
-    QString labelBeforeReading_;               // recordsLabel's text before BioStar's answer was awaited
-    bool readingShown_ = false;
-    ui::PacedProgress progress_{nullptr};  // the run's position on progressBar
+    ui::ReadingLabel recordsText_{nullptr};    // what recordsLabel says, and what it said before a read
+    ui::PacedProgress progress_{nullptr};      // the run's position on progressBar
 };
 
 }  // namespace rostermill
