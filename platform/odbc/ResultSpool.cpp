@@ -35,6 +35,10 @@ int openNamelessFile(const std::string& folder) {
 
 }  // namespace
 
+ResultSpool::~ResultSpool() {
+    if (file_ >= 0) ::close(file_);
+}
+
 void ResultSpool::fileFailure(const char* action, int error) const {
     std::string text;
     if (std::strcmp(action, "create") == 0) {

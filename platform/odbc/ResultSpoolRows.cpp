@@ -51,10 +51,6 @@ ResultSpool::ResultSpool(std::vector<SpoolKind> kinds, std::size_t memoryBound)
       memoryBound_(memoryBound == 0 ? 1 : memoryBound),
       current_(kinds_.size()) {}
 
-ResultSpool::~ResultSpool() {
-    if (file_ >= 0) ::close(file_);
-}
-
 void ResultSpool::reserve(std::size_t bytes) {
     if (size_ + bytes <= capacity_) return;
     std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;

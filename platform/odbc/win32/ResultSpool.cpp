@@ -55,6 +55,10 @@ int openNamelessFile(const std::string& folder, DWORD& error) {
 
 }  // namespace
 
+ResultSpool::~ResultSpool() {
+    if (file_ >= 0) _close(file_);
+}
+
 void ResultSpool::fileFailure(const char* action, int error) const {
     std::string text;
     if (std::strcmp(action, "create") == 0) {
